@@ -1,6 +1,7 @@
 // Persistent objects, components with ownership and free notification, and the basic lists.
 #pragma once
 
+#include "platform/classes/identifiers.h"
 #include "platform/classes/typinfo.h"
 
 #include <functional>

@@ -203,3 +203,12 @@ bool ModalResultToIdent(int32_t modalResult, std::string& ident);
 bool IdentToModalResult(std::string_view ident, int32_t& modalResult);
 // The identifier, else the decimal number.
 std::string ModalResultToString(TModalResult modalResult);
+
+// ---------------------------------------------------------------------------------------------------------
+// Their type information: each is an integer type of its own, so editors can be registered for it.
+
+struct TTypeInfo;
+const TTypeInfo* TypeInfoOf(TColor*);
+const TTypeInfo* TypeInfoOf(TCursor*);
+const TTypeInfo* TypeInfoOf(TFontCharset*);
+const TTypeInfo* TypeInfoOf(TModalResult*);

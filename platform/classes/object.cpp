@@ -3,6 +3,7 @@
 #include "platform/classes/typinfo.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 TClassInfo::TClassInfo(std::string_view name, TClass parent, TFactory factory)
     : FName(name), FParent(parent), FFactory(factory), FTypeInfo(std::make_unique<TTypeInfo>()) {
@@ -37,12 +38,15 @@ void TClassInfo::BuildPropInfos() const {
         auto inherited = FParent->PropInfos();
         FPropInfos.assign(inherited.begin(), inherited.end());
     }
+    // Names fold to upper case for the look-up of republished properties; one pass, no quadratic scan.
+    std::unordered_map<std::string, size_t> index;
+    index.reserve(FPropInfos.size() + FOwnProps.size());
+    for (size_t i = 0; i < FPropInfos.size(); ++i) index.emplace(UpperCase(FPropInfos[i]->Name()), i);
     for (const auto& own : FOwnProps) {
-        auto same = std::find_if(FPropInfos.begin(), FPropInfos.end(),
-                                 [&](const TPropInfo* p) { return SameText(p->Name(), own->Name()); });
-        if (same != FPropInfos.end()) {
-            own->FNameIndex = (*same)->NameIndex();
-            *same = own.get();
+        auto [it, added] = index.emplace(UpperCase(own->Name()), FPropInfos.size());
+        if (!added) {
+            own->FNameIndex = FPropInfos[it->second]->NameIndex();
+            FPropInfos[it->second] = own.get();
         } else {
             own->FNameIndex = static_cast<int>(FPropInfos.size());
             FPropInfos.push_back(own.get());

@@ -1,5 +1,7 @@
 #include "platform/classes/typinfo.h"
 
+#include "platform/classes/identifiers.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -325,4 +327,24 @@ void SetEnumProp(TObject* obj, const TPropInfo* p, std::string_view identifier) 
     int64_t v = GetEnumValue(p->PropType(), identifier);
     if (v < 0) throw EPropertyError(SInvalidPropertyValue);
     p->SetOrd(obj, v);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The named integer types of the identifier tables.
+
+const TTypeInfo* TypeInfoOf(TColor*) {
+    static const TTypeInfo info = Ordinal(tkInteger, "TColor", otSLong, TColorLow, TColorHigh);
+    return &info;
+}
+const TTypeInfo* TypeInfoOf(TCursor*) {
+    static const TTypeInfo info = Ordinal(tkInteger, "TCursor", otSWord, TCursorLow, TCursorHigh);
+    return &info;
+}
+const TTypeInfo* TypeInfoOf(TFontCharset*) {
+    static const TTypeInfo info = Ordinal(tkInteger, "TFontCharset", otUByte, TFontCharsetLow, TFontCharsetHigh);
+    return &info;
+}
+const TTypeInfo* TypeInfoOf(TModalResult*) {
+    static const TTypeInfo info = Ordinal(tkInteger, "TModalResult", otSLong, TModalResultLow, TModalResultHigh);
+    return &info;
 }

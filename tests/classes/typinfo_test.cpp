@@ -39,6 +39,13 @@ public:
     TDateTime Stamp;
     TDate Day;
     TTabOrder Order = TTabOrder(0);
+    TTime Clock;
+    TFontName Face;
+    TImeName Ime;
+    TColor Colour = clBtnFace;
+    TCursor Pointer = crDefault;
+    TFontCharset Charset = DEFAULT_CHARSET;
+    TModalResult Result = mrNone;
     TKinds* Link = nullptr;
     TNotifyEvent OnPing;
     TCountEvent OnCount;
@@ -73,6 +80,13 @@ private:
     .Property("Stamp", &TKinds::Stamp)
     .Property("Day", &TKinds::Day)
     .Property("Order", &TKinds::Order)
+    .Property("Clock", &TKinds::Clock)
+    .Property("Face", &TKinds::Face)
+    .Property("Ime", &TKinds::Ime)
+    .Property("Colour", &TKinds::Colour)
+    .Property("Pointer", &TKinds::Pointer)
+    .Property("Charset", &TKinds::Charset)
+    .Property("Result", &TKinds::Result)
     .Property("Link", &TKinds::Link)
     .Property("OnPing", &TKinds::OnPing)
     .Property("OnCount", &TKinds::OnCount)
@@ -109,6 +123,10 @@ TEST(TypeInfo, EveryKindHasItsRecord) {
         {"WideText", tkWString, "WideString"},  {"Caption", tkLString, "TCaption"},
         {"Stamp", tkFloat, "TDateTime"},        {"Day", tkFloat, "TDate"},
         {"Order", tkInteger, "TTabOrder"},      {"Link", tkClass, "TKinds"},
+        {"Clock", tkFloat, "TTime"},            {"Face", tkLString, "TFontName"},
+        {"Ime", tkLString, "TImeName"},         {"Colour", tkInteger, "TColor"},
+        {"Pointer", tkInteger, "TCursor"},      {"Charset", tkInteger, "TFontCharset"},
+        {"Result", tkInteger, "TModalResult"},
         {"OnPing", tkMethod, "TNotifyEvent"},   {"OnCount", tkMethod, "TCountEvent"},
         {"Anything", tkVariant, "Variant"},
     };
@@ -179,6 +197,16 @@ TEST(TypeInfo, GenericReadAndWriteOfEveryKind) {
     SetStrProp(&k, prop("Caption"), "Button1");
     EXPECT_EQ(k.Caption, "Button1");
 
+    SetOrdProp(&k, prop("Colour"), clHighlight);
+    EXPECT_EQ(k.Colour, clHighlight); // a system colour is negative as an integer
+    EXPECT_EQ(GetOrdProp(&k, prop("Colour")), int64_t(int32_t(clHighlight)));
+    SetOrdProp(&k, prop("Pointer"), crHandPoint);
+    EXPECT_EQ(k.Pointer, crHandPoint);
+    SetOrdProp(&k, prop("Charset"), GB2312_CHARSET);
+    EXPECT_EQ(k.Charset, GB2312_CHARSET);
+    SetStrProp(&k, prop("Face"), "宋体");
+    EXPECT_EQ(k.Face, "宋体");
+
     SetObjectProp(&k, prop("Link"), &other);
     EXPECT_EQ(k.Link, &other);
     EXPECT_EQ(GetObjectProp(&k, prop("Link")), &other);
@@ -198,6 +226,8 @@ TEST(TypeInfo, GenericWritesRefuseWhatTheTypeCannotHold) {
     // Out of the ordinal type's range, a value of the wrong class, the wrong family, no write access.
     EXPECT_THROW(SetOrdProp(&k, GetPropInfo(cls, "Octet"), 256), EPropertyError);
     EXPECT_THROW(SetOrdProp(&k, GetPropInfo(cls, "Order"), -2), EPropertyError);
+    EXPECT_THROW(SetOrdProp(&k, GetPropInfo(cls, "Pointer"), 40000), EPropertyError);
+    EXPECT_THROW(SetOrdProp(&k, GetPropInfo(cls, "Charset"), 256), EPropertyError);
     EXPECT_THROW(SetOrdProp(&k, GetPropInfo(cls, "Fruit"), 3), EPropertyError);
     EXPECT_THROW(SetObjectProp(&k, GetPropInfo(cls, "Link"), &plain), EInvalidCast);
     EXPECT_THROW(GetStrProp(&k, GetPropInfo(cls, "Number")), EPropertyError);

@@ -284,6 +284,13 @@ constexpr bool IsValidFormat(std::string_view f) {
     return true;
 }
 
+constexpr std::size_t TextLength(const char* s, std::size_t capacity) {
+    std::size_t n = 0;
+    while (n < capacity && s[n] != 0)
+        ++n;
+    return n;
+}
+
 // Not constexpr on purpose: reaching it during constant evaluation makes the compiler reject the format,
 // and its name is what the compiler reports.
 inline void FormatStringIsMalformed() {}
@@ -296,7 +303,9 @@ class TFormatString {
 public:
     // Taken as an array: comparing a global's address with null is not a constant expression under the
     // sanitizers, and a literal or a named message constant is never null anyway.
-    template <size_t N> consteval TFormatString(const char (&s)[N]) : FText(s, N - 1) {
+    // The text ends at the first zero, so a constant array larger than its text adds no zeros to the output.
+    template <std::size_t N>
+    consteval TFormatString(const char (&s)[N]) : FText(s, rtl_detail::TextLength(s, N)) {
         if (!rtl_detail::IsValidFormat(FText)) rtl_detail::FormatStringIsMalformed();
     }
     constexpr std::string_view View() const { return FText; }

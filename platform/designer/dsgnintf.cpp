@@ -186,7 +186,9 @@ void TIntegerProperty::SetValue(const std::string& value) {
 }
 
 std::string TCharProperty::GetValue() const {
-    const int64_t code = GetOrdValue();
+    int64_t code = GetOrdValue();
+    // A char is signed on this platform; the type's codes run from 0 to 255.
+    if (GetPropType()->OrdType == otUByte) code &= 0xFF;
     if (code < 33 || code > 127) return "#" + IntToStr(code);
     return std::string(1, static_cast<char>(code));
 }

@@ -424,8 +424,9 @@ void TMethodProperty::SetValue(const std::string& value) {
     TFormDesigner& designer = RequireDesigner();
     const std::string current = GetValue();
     // A present handler given a new name that no other method has is renamed rather than replaced, so
-    // every object sharing it keeps it.
-    if (!current.empty() && !value.empty() && (SameText(current, value) || !designer.MethodExists(value))) {
+    // every object sharing it keeps it. An inherited handler belongs to the ancestor and is not renamed.
+    if (!current.empty() && !value.empty() && (SameText(current, value) || !designer.MethodExists(value)) &&
+        !designer.MethodFromAncestor(GetMethodValue())) {
         designer.RenameMethod(current, value);
         return;
     }

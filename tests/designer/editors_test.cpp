@@ -122,18 +122,6 @@ std::unique_ptr<TPropertyEditor> MakeEditor(TClass editorClass, TPersistent* obj
     return editor;
 }
 
-std::string AttrText(TPropertyAttributes attrs) {
-    std::string text;
-    for (std::string_view name : TypeInfo<TPropertyAttribute>()->EnumNames) {
-        if (!attrs.Contains(
-                static_cast<TPropertyAttribute>(GetEnumValue(TypeInfo<TPropertyAttribute>(), name))))
-            continue;
-        if (!text.empty()) text += ',';
-        text += name.substr(2); // without "pa"
-    }
-    return text;
-}
-
 // Short lists in full; long ones as "first..last (count)".
 std::string ListText(const std::vector<std::string>& values) {
     if (values.empty()) return "-";
@@ -226,7 +214,7 @@ TEST_F(Editors, ValueTextValueListAndAttributes) {
         auto editor = MakeEditor(c.Editor, &values, c.Prop, nullptr);
         EXPECT_EQ(editor->GetValue(), c.Value);
         EXPECT_EQ(ListText(ValuesOf(*editor)), c.Values);
-        EXPECT_EQ(AttrText(editor->GetAttributes()), c.Attributes);
+        EXPECT_EQ(AttrTextOf(editor->GetAttributes()), c.Attributes);
     }
 }
 
@@ -408,7 +396,7 @@ TEST_F(Editors, SetElementsAreBooleanSubProperties) {
     for (auto& e : elements) {
         EXPECT_EQ(e->ClassType(), TSetElementProperty::StaticClass());
         EXPECT_EQ(ListText(ValuesOf(*e)), "False,True");
-        EXPECT_EQ(AttrText(e->GetAttributes()), "ValueList,MultiSelect,SortList");
+        EXPECT_EQ(AttrTextOf(e->GetAttributes()), "ValueList,MultiSelect,SortList");
         EXPECT_EQ(e->Designer(), &designer);
         shown.push_back(e->GetName() + "=" + e->GetValue());
     }

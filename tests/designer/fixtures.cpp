@@ -229,4 +229,15 @@ std::vector<std::unique_ptr<TPropertyEditor>> SubEditorsOf(const TPropertyEditor
     return subs;
 }
 
+std::string AttrTextOf(TPropertyAttributes attrs) {
+    const TTypeInfo* type = TypeInfo<TPropertyAttribute>();
+    std::string text;
+    for (int64_t v = type->MinValue; v <= type->MaxValue; ++v) {
+        if (!attrs.Contains(static_cast<TPropertyAttribute>(v))) continue;
+        if (!text.empty()) text += ',';
+        text += GetEnumName(type, v).substr(2);
+    }
+    return text;
+}
+
 } // namespace dtest

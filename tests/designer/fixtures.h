@@ -238,6 +238,8 @@ std::unique_ptr<TPropertyEditor> EditorOf(const std::vector<TPersistent*>& objec
 std::vector<std::string> NamesOf(const std::vector<std::unique_ptr<TPropertyEditor>>& editors);
 std::vector<std::string> ValuesOf(const TPropertyEditor& editor);
 std::vector<std::unique_ptr<TPropertyEditor>> SubEditorsOf(const TPropertyEditor& editor);
+// The attribute names without "pa", in declaration order: "ValueList,MultiSelect".
+std::string AttrTextOf(TPropertyAttributes attrs);
 
 // The message of the Exception that call raises; a failure when it raises none.
 template <class F> std::string MessageOf(F call) {

@@ -1,0 +1,243 @@
+// Text on a backing image: DrawText's placement, clipping and mnemonics, fonts and measuring.
+#include "platform/windows/gdi_p.h"
+
+#include <gtest/gtest.h>
+
+#include <QFontInfo>
+#include <QImage>
+
+#include <string>
+
+namespace {
+
+constexpr QRgb Face = 0xFFC0C0C0;
+
+// A surface with the classic dialog font selected, black text in transparent mode.
+class TextSurface : public ::testing::Test {
+protected:
+    void SetUp() override {
+        LOGFONT lf;
+        lf.lfFaceName = "MS Sans Serif";
+        lf.lfHeight = -11;
+        Font = CreateFontIndirect(&lf);
+        Image = Blank();
+        DC = Open(Image);
+    }
+    void TearDown() override {
+        DestroySurfaceDC(DC);
+        DeleteObject(Font);
+    }
+    static QImage Blank() {
+        QImage img(120, 40, QImage::Format_RGB32);
+        img.fill(Face);
+        return img;
+    }
+    HDC Open(QImage& img) {
+        HDC dc = CreateSurfaceDC(&img, nullptr, QPoint(0, 0), img.rect());
+        SelectObject(dc, Font);
+        SetBkMode(dc, TRANSPARENT);
+        return dc;
+    }
+    static QRect Ink(const QImage& img) {
+        QRect r;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (img.pixel(x, y) != Face) r |= QRect(x, y, 1, 1);
+        return r;
+    }
+    // The same text drawn with TextOutA at (x, y) on a fresh image.
+    QImage TextOutImage(const std::string& text, int x, int y, const QRect* clip = nullptr) {
+        QImage img = Blank();
+        HDC dc = Open(img);
+        if (clip) IntersectClipRect(dc, clip->left(), clip->top(), clip->right() + 1, clip->bottom() + 1);
+        TextOutA(dc, x, y, text.c_str(), int(text.size()));
+        DestroySurfaceDC(dc);
+        return img;
+    }
+    int LineHeight() {
+        TEXTMETRIC tm;
+        GetTextMetrics(DC, &tm);
+        return tm.tmHeight;
+    }
+    HFONT Font = nullptr;
+    QImage Image;
+    HDC DC = nullptr;
+};
+
+TEST_F(TextSurface, SingleLineVCenterStartsAtTheLeftEdgeCentredVertically) {
+    struct Case {
+        RECT R;
+    };
+    const Case cases[] = {{{10, 5, 100, 25}}, {{3, 0, 90, 16}}, {{20, 10, 110, 39}}, {{0, 8, 60, 9}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.R.Top * 1000 + c.R.Bottom);
+        QImage img = Blank();
+        HDC dc = Open(img);
+        RECT r = c.R;
+        DrawTextA(dc, "Name", -1, &r, DT_SINGLELINE | DT_VCENTER);
+        DestroySurfaceDC(dc);
+        int top = (c.R.Top + c.R.Bottom - LineHeight()) / 2;
+        QRect clip(c.R.Left, c.R.Top, c.R.Right - c.R.Left, c.R.Bottom - c.R.Top);
+        EXPECT_EQ(img, TextOutImage("Name", c.R.Left, top, &clip));
+        EXPECT_TRUE(clip.contains(Ink(img)) || Ink(img).isEmpty());
+    }
+}
+
+TEST_F(TextSurface, ClippedAtTheRectangleWithoutEllipsis) {
+    const std::string text = "A long property value that does not fit";
+    RECT r{10, 10, 60, 26};
+    DrawTextA(DC, text.c_str(), -1, &r, DT_SINGLELINE | DT_VCENTER);
+    QRect ink = Ink(Image);
+    EXPECT_GE(ink.left(), 10);
+    EXPECT_LE(ink.right(), 59);
+    EXPECT_EQ(ink.right(), 59); // the text runs on to the edge: cut, not shortened
+    QRect clip(10, 10, 50, 16);
+    EXPECT_EQ(Image, TextOutImage(text, 10, (10 + 26 - LineHeight()) / 2, &clip));
+    // With DT_NOCLIP the text goes on past the rectangle.
+    QImage free = Blank();
+    HDC dc = Open(free);
+    RECT r2 = r;
+    DrawTextA(dc, text.c_str(), -1, &r2, DT_SINGLELINE | DT_VCENTER | DT_NOCLIP);
+    DestroySurfaceDC(dc);
+    EXPECT_GT(Ink(free).right(), 60);
+    // An ellipsis only when asked for: the text then ends before the edge with dots.
+    QImage elided = Blank();
+    dc = Open(elided);
+    RECT r3 = r;
+    DrawTextA(dc, text.c_str(), -1, &r3, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+    DestroySurfaceDC(dc);
+    EXPECT_NE(elided, Image);
+    EXPECT_LE(Ink(elided).right(), 59);
+}
+
+TEST_F(TextSurface, AmpersandUnderlinesTheNextCharacter) {
+    RECT r{10, 5, 100, 25};
+    DrawTextA(DC, "&File", -1, &r, DT_SINGLELINE | DT_VCENTER);
+    QImage plain = Blank();
+    HDC dc = Open(plain);
+    RECT r2 = r;
+    DrawTextA(dc, "File", -1, &r2, DT_SINGLELINE | DT_VCENTER);
+    SIZE f{};
+    GetTextExtentPointA(dc, "F", 1, &f);
+    DestroySurfaceDC(dc);
+    // The only difference is a row of pixels under the F.
+    QRect diff;
+    for (int y = 0; y < Image.height(); ++y)
+        for (int x = 0; x < Image.width(); ++x)
+            if (Image.pixel(x, y) != plain.pixel(x, y)) {
+                diff |= QRect(x, y, 1, 1);
+                EXPECT_EQ(Image.pixel(x, y), 0xFF000000u);
+            }
+    ASSERT_FALSE(diff.isEmpty());
+    EXPECT_EQ(diff.height(), 1);
+    EXPECT_EQ(diff.left(), 10);
+    EXPECT_EQ(diff.width(), f.cx);
+    int top = (5 + 25 - LineHeight()) / 2;
+    EXPECT_GT(diff.top(), Ink(plain).bottom() - 3); // at the foot of the letter
+    EXPECT_LT(diff.top(), top + LineHeight());
+    // DT_NOPREFIX shows the ampersand itself.
+    QImage raw = Blank();
+    dc = Open(raw);
+    RECT r3 = r;
+    DrawTextA(dc, "&File", -1, &r3, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    DestroySurfaceDC(dc);
+    EXPECT_EQ(raw, TextOutImage("&File", 10, top, nullptr));
+}
+
+TEST_F(TextSurface, DoubleAmpersandShowsOne) {
+    RECT r{10, 5, 100, 25};
+    DrawTextA(DC, "Save && Close", -1, &r, DT_SINGLELINE | DT_VCENTER);
+    int top = (5 + 25 - LineHeight()) / 2;
+    EXPECT_EQ(Image, TextOutImage("Save & Close", 10, top));
+}
+
+TEST_F(TextSurface, AlignmentAndCalcRect) {
+    SIZE s{};
+    GetTextExtentPointA(DC, "Value", -1, &s);
+    EXPECT_GT(s.cx, 0);
+    EXPECT_EQ(s.cy, LineHeight());
+    RECT calc{5, 5, 5, 5};
+    int h = DrawTextA(DC, "Value", -1, &calc, DT_SINGLELINE | DT_CALCRECT);
+    EXPECT_EQ(h, LineHeight());
+    EXPECT_EQ(calc, (RECT{5, 5, 5 + s.cx, 5 + s.cy}));
+    EXPECT_EQ(Ink(Image), QRect()); // nothing drawn
+    RECT r{0, 0, 100, 20};
+    DrawTextA(DC, "Value", -1, &r, DT_SINGLELINE | DT_RIGHT | DT_BOTTOM);
+    EXPECT_EQ(Image, TextOutImage("Value", 100 - s.cx, 20 - s.cy));
+}
+
+TEST_F(TextSurface, WordBreakWrapsAtSpaces) {
+    RECT r{0, 0, 60, 40};
+    int h = DrawTextA(DC, "one two three four", -1, &r, DT_WORDBREAK | DT_CALCRECT);
+    EXPECT_GE(h, 2 * LineHeight());
+    EXPECT_LE(r.Right, 60);
+    RECT line{0, 0, 60, 40};
+    EXPECT_EQ(DrawTextA(DC, "one\ntwo", -1, &line, DT_LEFT), 2 * LineHeight());
+}
+
+TEST_F(TextSurface, OpaqueModeFillsTheTextCell) {
+    SetBkMode(DC, OPAQUE);
+    SetBkColor(DC, RGB(255, 255, 0));
+    TextOutA(DC, 5, 5, "x", 1);
+    SIZE s{};
+    GetTextExtentPointA(DC, "x", 1, &s);
+    EXPECT_EQ(Ink(Image), QRect(5, 5, s.cx, s.cy));
+    RECT r{40, 5, 80, 30};
+    ExtTextOutA(DC, 42, 8, ETO_OPAQUE | ETO_CLIPPED, &r, "clipped text", -1, nullptr);
+    EXPECT_EQ(Image.pixel(79, 29), qRgb(255, 255, 0));
+    EXPECT_EQ(Image.pixel(80, 29), Face);
+}
+
+TEST(Fonts, SubstitutionTable) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"宋体", "AR PL UMing CN"},
+        {"SimSun", "AR PL UMing CN"},
+        {"新宋体", "AR PL UMing CN"},
+        {"MS Sans Serif", "DejaVu Sans"},
+        {"ms sans serif", "DejaVu Sans"},
+        {"Tahoma", "DejaVu Sans"},
+        {"Arial", "DejaVu Sans"},
+        {"System", "DejaVu Sans"},
+        {"Courier New", "DejaVu Sans Mono"},
+        {"Courier", "DejaVu Sans Mono"},
+        {"Some Other Face", "Some Other Face"},
+    };
+    for (auto [from, to] : cases)
+        EXPECT_EQ(SubstituteFontFace(from), to) << from;
+}
+
+TEST(Fonts, HeightsAndResolvedFaces) {
+    LOGFONT lf;
+    lf.lfFaceName = "宋体";
+    lf.lfHeight = -12;
+    HFONT song = CreateFontIndirect(&lf);
+    EXPECT_EQ(song->Font.pixelSize(), 12);
+    EXPECT_EQ(QFontInfo(song->Font).family(), "AR PL UMing CN");
+    EXPECT_EQ(song->Font.styleStrategy() & QFont::NoAntialias, QFont::NoAntialias);
+    lf.lfHeight = 16; // a cell height
+    HFONT cell = CreateFontIndirect(&lf);
+    HDC dc = CreateCompatibleDC(nullptr);
+    SelectObject(dc, cell);
+    TEXTMETRIC tm;
+    GetTextMetrics(dc, &tm);
+    EXPECT_NEAR(tm.tmHeight, 16, 1);
+    EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
+    lf.lfFaceName = "MS Sans Serif";
+    lf.lfHeight = -11;
+    lf.lfWeight = FW_BOLD;
+    lf.lfItalic = 1;
+    HFONT bold = CreateFontIndirect(&lf);
+    EXPECT_EQ(QFontInfo(bold->Font).family(), "DejaVu Sans");
+    EXPECT_TRUE(bold->Font.bold());
+    EXPECT_TRUE(bold->Font.italic());
+    LOGFONT back;
+    GetFontInfo(bold, &back);
+    EXPECT_EQ(back.lfFaceName, "MS Sans Serif");
+    EXPECT_EQ(back.lfWeight, FW_BOLD);
+    DeleteDC(dc);
+    DeleteObject(song);
+    DeleteObject(cell);
+    DeleteObject(bold);
+}
+
+} // namespace

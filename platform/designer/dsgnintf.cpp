@@ -322,7 +322,8 @@ std::string TSetProperty::GetValue() const {
 void TSetProperty::GetProperties(const TGetPropEditProc& proc) const {
     const TTypeInfo* element = GetPropType()->CompType;
     if (!element) return;
-    for (int64_t v = element->MinValue; v <= element->MaxValue; ++v) {
+    // A set holds its members as 32 bits: elements beyond them cannot be members.
+    for (int64_t v = element->MinValue; v <= element->MaxValue && v < 32; ++v) {
         auto editor = CreateOnSameEntries(TSetElementProperty::StaticClass());
         static_cast<TSetElementProperty*>(editor.get())->SetElement(static_cast<int>(v));
         editor->Initialize();

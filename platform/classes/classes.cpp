@@ -25,6 +25,10 @@ std::string TPersistent::GetNamePath() const { return std::string(ClassName()); 
 // ---------------------------------------------------------------------------------------------------
 // TComponent
 
+[[maybe_unused]] static const TPublish<TComponent> componentPublished = TPublish<TComponent>()
+    .Property("Name", &TComponent::Name, &TComponent::SetName)
+    .Property("Tag", &TComponent::Tag, &TComponent::SetTag);
+
 TComponent::TComponent(TComponent* owner) {
     if (owner) owner->InsertComponent(this);
 }

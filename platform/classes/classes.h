@@ -57,8 +57,8 @@ public:
 
     const std::string& Name() const { return FName; }
     virtual void SetName(const std::string& name);
-    intptr_t Tag() const { return FTag; }
-    void SetTag(intptr_t tag) { FTag = tag; }
+    int Tag() const { return FTag; }
+    void SetTag(int tag) { FTag = tag; }
     TComponentState ComponentState() const { return FComponentState; }
 
     void InsertComponent(TComponent* component);
@@ -94,7 +94,7 @@ private:
 
     TComponent* FOwner = nullptr;
     std::string FName;
-    intptr_t FTag = 0;
+    int FTag = 0;
     std::vector<TComponent*> FComponents;    // owned
     std::vector<TComponent*> FFreeNotifies; // not owned
 };

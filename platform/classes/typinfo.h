@@ -506,7 +506,9 @@ public:
     }
 
     int64_t GetOrd(TObject* obj) const override {
-        if constexpr (IsOrdinalValue<V>)
+        if constexpr (std::is_same_v<V, char>)
+            return static_cast<unsigned char>(Read(obj)); // Char is 0..255, whatever char's sign
+        else if constexpr (IsOrdinalValue<V>)
             return static_cast<int64_t>(Read(obj));
         else if constexpr (IsSet<V>::value)
             return Read(obj).Bits();

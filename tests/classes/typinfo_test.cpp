@@ -164,6 +164,8 @@ TEST(TypeInfo, GenericReadAndWriteOfEveryKind) {
     EXPECT_EQ(k.Big, int64_t(1) << 40);
     SetOrdProp(&k, prop("Letter"), 'Z');
     EXPECT_EQ(GetOrdProp(&k, prop("Letter")), 'Z');
+    SetOrdProp(&k, prop("Letter"), 200); // a byte above 127 reads back as itself, not negative
+    EXPECT_EQ(GetOrdProp(&k, prop("Letter")), 200);
     SetOrdProp(&k, prop("Wide"), 0x56FD);
     EXPECT_EQ(k.Wide, u'\u56FD');
     SetEnumProp(&k, prop("Fruit"), "FRCHERRY");

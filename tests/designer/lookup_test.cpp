@@ -373,7 +373,8 @@ TEST_F(Lookup, DefaultEditorStopsWhenContinueIsClearedAndHandsOverKeptEditors) {
     eventful.SetName("Timer2");
     RegisterComponentEditor(TStoppable::StaticClass(), TStoppingEditor::StaticClass());
     GetComponentEditor(&eventful, &designer)->Edit();
-    EXPECT_EQ(TStoppingEditor::Offered, (std::vector<std::string>{"OnAfter", "OnBefore"}));
+    // Every property is offered in name order (TComponent's Name first) until Continue is cleared.
+    EXPECT_EQ(TStoppingEditor::Offered, (std::vector<std::string>{"Name", "OnAfter", "OnBefore"}));
     ASSERT_NE(TStoppingEditor::Kept, nullptr);
     EXPECT_EQ(TStoppingEditor::Kept->GetComponent(0), &eventful); // still alive after Edit
     EXPECT_FALSE(eventful.OnChange.Assigned());

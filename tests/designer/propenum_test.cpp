@@ -14,7 +14,7 @@ TEST_F(Enumeration, OneObjectInNameOrderWithTheDrops) {
     EXPECT_EQ(NamesOf(Enumerate({&control})),
               (std::vector<std::string>{"Align", "Anything", "Caption", "Color", "Cursor", "DragCursor",
                                         "FileName", "FixedFont", "Font", "Hint", "Left", "ModalResult",
-                                        "Name", "TabOrder", "Visible", "Width"}));
+                                        "Name", "TabOrder", "Tag", "Visible", "Width"}));
     EXPECT_EQ(NamesOf(Enumerate({&control}, tkMethods)), (std::vector<std::string>{}));
     TRuntimeDesigner designer;
     EXPECT_EQ(NamesOf(Enumerate({&control}, tkMethods, &designer)),
@@ -50,14 +50,14 @@ TEST_F(Enumeration, TwoClassesShareOnlyPropertiesOfTheSameNameTypeAndEditor) {
     // Left survives though the panel spells it "LEFT"; the panel's Width is a string and is dropped;
     // TabOrder is not multi-select.
     EXPECT_EQ(NamesOf(Enumerate({&control, &panel})),
-              (std::vector<std::string>{"Caption", "Color", "FileName", "Left", "Name", "Visible"}));
+              (std::vector<std::string>{"Caption", "Color", "FileName", "Left", "Name", "Tag", "Visible"}));
 
     // The media player's FileName has an editor of its own: with a control it is dropped.
     TTestMediaPlayer player;
     EXPECT_EQ(NamesOf(Enumerate({&control, &player})),
-              (std::vector<std::string>{"Color", "Name", "Visible"}));
+              (std::vector<std::string>{"Color", "Name", "Tag", "Visible"}));
     EXPECT_EQ(NamesOf(Enumerate({&player, &control})),
-              (std::vector<std::string>{"Color", "Name", "Visible"}));
+              (std::vector<std::string>{"Color", "Name", "Tag", "Visible"}));
 }
 
 // A class whose Hint has an editor of its own that allows multi-selection.

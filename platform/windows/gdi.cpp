@@ -692,6 +692,12 @@ BOOL MoveToEx(HDC dc, int x, int y, POINT* previous) {
     return true;
 }
 
+BOOL GetCurrentPositionEx(HDC dc, POINT* position) {
+    if (!dc || !position) return false;
+    *position = dc->PenPos;
+    return true;
+}
+
 BOOL LineTo(HDC dc, int x, int y) {
     if (!dc) return false;
     QPoint a(dc->PenPos.X, dc->PenPos.Y), b(x, y);

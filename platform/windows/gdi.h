@@ -368,6 +368,7 @@ BOOL RectVisible(HDC dc, const RECT* r);
 // Drawing. Lines exclude their end point; shapes include left/top and exclude right/bottom.
 
 BOOL MoveToEx(HDC dc, int x, int y, POINT* previous);
+BOOL GetCurrentPositionEx(HDC dc, POINT* position);
 BOOL LineTo(HDC dc, int x, int y);
 BOOL Polyline(HDC dc, const POINT* points, int count);
 BOOL Rectangle(HDC dc, int left, int top, int right, int bottom);

@@ -362,7 +362,7 @@ void TBitmap::LoadFromStream(std::istream& stream) {
     }
     HBITMAP loaded = ReadBitmapFile(bytes.data(), bytes.size(), true); // raises before anything changes
     NewImage(loaded);
-    FPixelFormat = pfDevice;
+    FPixelFormat = pf24bit; // what a 24-bit file reports; other depths report themselves
     Changed(this);
 }
 

@@ -1,0 +1,44 @@
+#include "objinsp/registrations.h"
+
+#include "platform/designer/stdeditors.h"
+
+TStringList* ValueListDrawers = nullptr;
+TBitmap* CursorImages = nullptr;
+
+static void RegisterEditors() {
+    RegisterPropertyEditor(TypeInfo<TFontName>(), TFont::StaticClass(), "Name", TFontNameProperty::StaticClass());
+    RegisterPropertyEditor(TypeInfo<TFontCharset>(), TFont::StaticClass(), "Charset",
+                           TFontCharsetProperty::StaticClass());
+    // Input-method names are text like any other: the string editor reads and writes them.
+    RegisterPropertyEditor(TypeInfo<TImeName>(), nullptr, "", TStringProperty::StaticClass());
+    RegisterPropertyEditor(TypeInfo<TColor>(), nullptr, "", TColorProperty::StaticClass());
+    RegisterPropertyEditor(TypeInfo<TFont*>(), nullptr, "", TFontProperty::StaticClass());
+    // The names given with these four are dropped by the registry (no component class): the editors
+    // serve every property of their types.
+    RegisterPropertyEditor(TypeInfo<TCursor>(), nullptr, "Cursor", TCursorProperty::StaticClass());
+    RegisterPropertyEditor(TypeInfo<TCaption>(), nullptr, "Caption", TCaptionProperty::StaticClass());
+    RegisterPropertyEditor(TypeInfo<TModalResult>(), nullptr, "ModalResult", TModalResultProperty::StaticClass());
+    // The media player's FileName (String, TMediaPlayer, "FileName") registers here once the media
+    // player control exists.
+    RegisterPropertyEditor(TypeInfo<TTabOrder>(), nullptr, "TabOrder", TTabOrderProperty::StaticClass());
+    RegisterPropertyEditor(TypeInfo<TDate>(), nullptr, "", TDateProperty::StaticClass());
+    RegisterPropertyEditor(TypeInfo<TTime>(), nullptr, "", TTimeProperty::StaticClass());
+    RegisterPropertyEditor(TypeInfo<TDateTime>(), nullptr, "", TDateTimeProperty::StaticClass());
+    // TPicture and TGraphic register here with the picture editor unit.
+}
+
+void ObjInspInitialization() {
+    ValueListDrawers = new TStringList();
+    CursorImages = new TBitmap();
+    // A missing resource leaves the strip empty; the step goes on.
+    CursorImages->SetHandle(LoadBitmapA(HInstance, "CRBITMAP"));
+    RegisterEditors();
+    // Then the image component editor and the colour and cursor drawers, with the units that make them.
+}
+
+void ObjInspFinalization() {
+    delete ValueListDrawers;
+    ValueListDrawers = nullptr;
+    delete CursorImages;
+    CursorImages = nullptr;
+}

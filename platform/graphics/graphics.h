@@ -362,6 +362,8 @@ public:
     // Kept for callers that free a bitmap's caches; pixels are always held in one form here.
     void Dormant() {}
     void FreeImage() {}
+    // The colour table of a palette depth as a palette (owned by the bitmap); null for true colour.
+    HPALETTE Palette() const override;
 
     void LoadFromStream(std::istream& stream) override;
     void SaveToStream(std::ostream& stream) override;
@@ -386,6 +388,7 @@ private:
     TColor FTransparentColor = clDefault;
     TTransparentMode FTransparentMode = tmAuto;
     std::unique_ptr<TBitmapCanvas> FCanvas;
+    mutable HPALETTE FPalette = nullptr; // made from the colour table when asked for
 };
 
 // An icon: the image of an .ico file closest to 32 × 32, drawn with its mask. Its size is the image's.

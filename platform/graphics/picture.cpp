@@ -99,10 +99,21 @@ TBitmap::TBitmap() = default;
 TBitmap::~TBitmap() {
     FCanvas.reset();
     if (FHandle) DeleteObject(FHandle);
+    if (FPalette) DeleteObject(FPalette);
+}
+
+HPALETTE TBitmap::Palette() const {
+    if (!FPalette && FHandle && FHandle->BitCount <= 8) {
+        FPalette = new TGdiPalette;
+        FPalette->Entries = FHandle->ColorTable;
+    }
+    return FPalette;
 }
 
 void TBitmap::NewImage(HBITMAP value) {
     if (FCanvas) FCanvas->FreeContext();
+    if (FPalette) DeleteObject(FPalette);
+    FPalette = nullptr;
     if (FHandle && FHandle != value) DeleteObject(FHandle);
     FHandle = value;
     FWidth = value ? value->Width() : 0;

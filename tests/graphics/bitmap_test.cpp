@@ -180,6 +180,10 @@ TEST(BitmapFiles, ReadsEveryDepthAndCompression) {
         EXPECT_EQ(BitmapImage(again.Handle()), BitmapImage(b.Handle()));
         if (b.Handle()->BitCount <= 8) {
             EXPECT_EQ(again.Handle()->ColorTable, b.Handle()->ColorTable);
+            ASSERT_NE(b.Palette(), nullptr);
+            EXPECT_EQ(b.Palette()->Entries, b.Handle()->ColorTable);
+        } else {
+            EXPECT_EQ(b.Palette(), nullptr);
         }
     }
 }
@@ -413,6 +417,40 @@ TEST(Picture, HoldsCopiesAndClearsWithNil) {
     TPicture empty;
     empty.SaveToFile(dir.File("nothing.bmp")); // nothing happens without a graphic
     EXPECT_FALSE(std::filesystem::exists(dir.File("nothing.bmp")));
+}
+
+} // namespace
+
+namespace {
+
+// Every truncation of every resource, and each header or palette byte set to extreme values, either
+// loads or raises EInvalidGraphic: nothing else escapes, nothing reads out of bounds (the sanitizer
+// build watches the reads).
+TEST(BitmapFiles, AnyTruncationOrHeaderDamageIsCaught) {
+    for (const char* name : {"CRBITMAP", "IMAGE1", "PROPIMAGES"}) {
+        SCOPED_TRACE(name);
+        const std::vector<uint8_t> good = ResourceBytes(name);
+        auto attempt = [](const std::vector<uint8_t>& bytes) {
+            TBitmap b;
+            std::istringstream in(std::string(bytes.begin(), bytes.end()));
+            try {
+                b.LoadFromStream(in);
+                return true;
+            } catch (const EInvalidGraphic& e) {
+                EXPECT_EQ(e.Message(), SInvalidBitmap);
+                EXPECT_TRUE(b.Empty());
+                return false;
+            }
+        };
+        for (size_t n = 1; n < good.size(); ++n)
+            EXPECT_FALSE(attempt(std::vector<uint8_t>(good.begin(), good.begin() + long(n)))) << n;
+        for (size_t at = 0; at < std::min<size_t>(good.size(), 130); ++at)
+            for (uint8_t v : {uint8_t(0x00), uint8_t(0x7F), uint8_t(0x80), uint8_t(0xFF)}) {
+                std::vector<uint8_t> d = good;
+                d[at] = v;
+                attempt(d);
+            }
+    }
 }
 
 } // namespace

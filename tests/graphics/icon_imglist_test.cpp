@@ -235,3 +235,32 @@ TEST(QtColors, ClassicPaletteFromTheScheme) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Icon, AnyTruncationOrHeaderDamageIsCaught) {
+    const std::vector<uint8_t> good = IconFile({{16, 12}, {32, 9}});
+    auto attempt = [](const std::vector<uint8_t>& bytes) {
+        TIcon icon;
+        std::istringstream in(std::string(bytes.begin(), bytes.end()));
+        try {
+            icon.LoadFromStream(in);
+            return true;
+        } catch (const EInvalidGraphic& e) {
+            EXPECT_EQ(e.Message(), SInvalidIcon);
+            EXPECT_TRUE(icon.Empty());
+            return false;
+        }
+    };
+    for (size_t n = 0; n < good.size(); ++n)
+        attempt(std::vector<uint8_t>(good.begin(), good.begin() + long(n)));
+    EXPECT_FALSE(attempt(std::vector<uint8_t>(good.begin(), good.end() - 1)));
+    for (size_t at = 0; at < 120; ++at)
+        for (uint8_t v : {uint8_t(0x00), uint8_t(0x7F), uint8_t(0x80), uint8_t(0xFF)}) {
+            std::vector<uint8_t> d = good;
+            d[at] = v;
+            attempt(d);
+        }
+}
+
+} // namespace

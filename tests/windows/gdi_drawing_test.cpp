@@ -255,6 +255,13 @@ TEST_F(Surface, ClipExcludesAndIntersects) {
     SelectClipRgn(DC, nullptr);
     GetClipBox(DC, &box);
     EXPECT_EQ(box, (RECT{0, 0, 64, 40}));
+    // Everything excluded: nothing is drawn at all.
+    const QImage before = Image.copy();
+    EXPECT_EQ(ExcludeClipRect(DC, -5, -5, 100, 100), NULLREGION);
+    FillRect(DC, &all, GetStockBrush(GRAY_BRUSH));
+    RECT t{0, 0, 64, 40};
+    DrawTextA(DC, "text", -1, &t, DT_SINGLELINE);
+    EXPECT_EQ(Image, before);
 }
 
 TEST_F(Surface, ViewportOriginShiftsDrawingAndClip) {

@@ -50,8 +50,23 @@ QImage DecodeImage(const std::vector<uint8_t>& d, size_t offset, size_t size) {
         Damaged();
     }
     QImage img = colours->Image.convertToFormat(QImage::Format_ARGB32);
-    const bool alpha = colours->HasAlpha;
+    bool alpha = colours->HasAlpha;
     DeleteObject(colours);
+    if (!alpha && U16(d, offset + 14) == 32 && U32(d, offset + 16) == 0) {
+        // 32-bit icons keep their alpha in the byte a plain 32-bit bitmap leaves unused.
+        const size_t rowBytes = size_t(width) * 4;
+        const size_t start = pixelsEnd - rowBytes * size_t(height); // ReadDib checked these rows exist
+        for (int y = 0; y < height && !alpha; ++y)
+            for (int x = 0; x < width && !alpha; ++x)
+                alpha = p[start + rowBytes * size_t(y) + 4 * size_t(x) + 3] != 0;
+        if (alpha)
+            for (int y = 0; y < height; ++y) {
+                const uint8_t* row = p + start + rowBytes * size_t(height - 1 - y);
+                auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+                for (int x = 0; x < width; ++x)
+                    line[x] = (line[x] & 0xFFFFFF) | (uint32_t(row[4 * x + 3]) << 24);
+            }
+    }
     // The AND mask: 1 bit per pixel, rows padded to 32 bits, bottom-up; 1 = transparent.
     const size_t maskRow = ((size_t(width) + 31) / 32) * 4;
     const bool hasMask = pixelsEnd <= size && size - pixelsEnd >= maskRow * size_t(height);

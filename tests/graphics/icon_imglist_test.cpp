@@ -44,17 +44,28 @@ std::vector<uint8_t> IconImage(int size, int colour) {
     return d;
 }
 
-std::vector<uint8_t> IconFile(const std::vector<std::pair<int, int>>& images) {
+// A 32-bit image whose alpha byte makes the left half transparent; its AND mask is all opaque, so only
+// the alpha can hide anything.
+std::vector<uint8_t> AlphaIconImage(int size) {
+    std::vector<uint8_t> d = {40, 0, 0, 0, uint8_t(size), 0, 0, 0, uint8_t(2 * size), 0, 0, 0, 1, 0, 32, 0};
+    d.resize(40, 0);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const uint8_t bgra[4] = {255, 0, 0, uint8_t(x < size / 2 ? 0 : 255)}; // blue
+            d.insert(d.end(), bgra, bgra + 4);
+        }
+    d.resize(d.size() + size_t(size) * (((size_t(size) + 31) / 32) * 4), 0);
+    return d;
+}
+
+std::vector<uint8_t> IconFile(const std::vector<std::pair<int, std::vector<uint8_t>>>& images) {
     std::vector<uint8_t> d = {0, 0, 1, 0, uint8_t(images.size()), 0};
-    std::vector<std::vector<uint8_t>> data;
-    for (auto [size, colour] : images)
-        data.push_back(IconImage(size, colour));
     uint32_t offset = 6 + 16 * uint32_t(images.size());
-    for (size_t i = 0; i < images.size(); ++i) {
-        uint32_t bytes = uint32_t(data[i].size());
-        const uint8_t entry[16] = {uint8_t(images[i].first),
-                                   uint8_t(images[i].first),
-                                   16,
+    for (const auto& [size, data] : images) {
+        uint32_t bytes = uint32_t(data.size());
+        const uint8_t entry[16] = {uint8_t(size),
+                                   uint8_t(size),
+                                   0,
                                    0,
                                    1,
                                    0,
@@ -71,9 +82,16 @@ std::vector<uint8_t> IconFile(const std::vector<std::pair<int, int>>& images) {
         d.insert(d.end(), entry, entry + 16);
         offset += bytes;
     }
-    for (auto& img : data)
-        d.insert(d.end(), img.begin(), img.end());
+    for (const auto& [size, data] : images)
+        d.insert(d.end(), data.begin(), data.end());
     return d;
+}
+
+std::vector<uint8_t> IconFile(const std::vector<std::pair<int, int>>& images) {
+    std::vector<std::pair<int, std::vector<uint8_t>>> data;
+    for (auto [size, colour] : images)
+        data.emplace_back(size, IconImage(size, colour));
+    return IconFile(data);
 }
 
 TEST(Icon, ReadsTheImageNearest32AndDrawsItMasked) {
@@ -100,6 +118,19 @@ TEST(Icon, ReadsTheImageNearest32AndDrawsItMasked) {
     EXPECT_EQ(fromIcon.Width(), 32);
     EXPECT_EQ(PixelOf(fromIcon, 20, 3), RGB(255, 0, 0));
     EXPECT_EQ(PixelOf(fromIcon, 3, 3), RGB(255, 255, 255));
+}
+
+TEST(Icon, AlphaOfThirtyTwoBitImages) {
+    TIcon icon;
+    std::vector<uint8_t> file =
+        IconFile(std::vector<std::pair<int, std::vector<uint8_t>>>{{32, AlphaIconImage(32)}});
+    std::istringstream in(std::string(file.begin(), file.end()));
+    icon.LoadFromStream(in);
+    TBitmap dest;
+    dest.SetSize(32, 32);
+    dest.Canvas()->Draw(0, 0, &icon);
+    EXPECT_EQ(PixelOf(dest, 5, 5), RGB(255, 255, 255));
+    EXPECT_EQ(PixelOf(dest, 25, 5), RGB(0, 0, 255));
 }
 
 TEST(Icon, DamagedFilesRaiseAndLeaveThePictureUnchanged) {

@@ -1,0 +1,30 @@
+// Inside the controls library: the state the controls share. Not for code outside platform/forms.
+#pragma once
+
+#include "platform/forms/controls.h"
+
+#include <unordered_map>
+#include <vector>
+
+struct TControlsState {
+    // The graphic control that holds the capture through its parent's window.
+    TControl* CaptureControl = nullptr;
+    // Canvases holding a context they took from their control.
+    std::vector<TControlCanvas*> Canvases;
+    // Windowed controls by the handle of their window.
+    std::unordered_map<HWND, TWinControl*> Windows;
+    // The control whose window is being made: its window's first message binds the two.
+    TWinControl* CreationControl = nullptr;
+    // Messages from windows being handled by MainWndProc, nested.
+    int MessageDepth = 0;
+    // The controls whose window messages are being handled, innermost last; an entry is cleared when
+    // its control is destroyed meanwhile.
+    std::vector<TWinControl*> Dispatching;
+};
+TControlsState& ControlsState();
+
+// The control under a screen point: the windowed control there or its graphic child at the point.
+TControl* FindControlAtScreenPoint(TPoint screen);
+
+// The window system's shared cursor of a Qt::CursorShape (its registry of Qt's shapes).
+HCURSOR QtCursorShape(int shape);

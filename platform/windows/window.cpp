@@ -148,9 +148,16 @@ bool PlaceInSiblings(HWND h, HWND after) {
     return at != oldIndex;
 }
 
+// Whether the platform stacks top-level windows (the offscreen one keeps no order and says so).
+bool PlatformStacksWindows() {
+    static const bool stacks = QGuiApplication::platformName() != QLatin1String("offscreen") &&
+                               QGuiApplication::platformName() != QLatin1String("minimal");
+    return stacks;
+}
+
 // Makes Qt's stacking of the widget follow the list.
 void PushStacking(HWND h) {
-    if (!h->Widget) return;
+    if (!h->Widget || (h->IsTopLevel() && !PlatformStacksWindows())) return;
     auto& list = SiblingList(h);
     auto it = std::find(list.begin(), list.end(), h);
     if (it == list.end()) return;
@@ -313,7 +320,7 @@ void UpdateWindowTitle(HWND h) {
 
 void RaiseTopLevel(HWND h) {
     if (!h->IsTopLevel()) return;
-    if (PlaceInSiblings(h, HWND_TOP) && h->Widget) h->Widget->raise();
+    if (PlaceInSiblings(h, HWND_TOP) && h->Widget && PlatformStacksWindows()) h->Widget->raise();
 }
 
 QMargins QtFrameMargins(HWND h) {
@@ -367,9 +374,10 @@ void OrphanDCs(HWND h) {
     h->DCs.clear();
 }
 
-void ApplyGeometry(HWND h, bool recalcFrame, bool& clientSized, bool& clientMoved) {
-    QSize oldClient = h->ClientSize();
-    QPoint oldClientPos = h->Rect.topLeft() + h->ClientOffset();
+void ApplyGeometry(HWND h, const QRect& oldRect, bool recalcFrame, bool& clientSized, bool& clientMoved) {
+    QSize oldClient = QSize(std::max(0, oldRect.width() - h->NonClient.left() - h->NonClient.right()),
+                            std::max(0, oldRect.height() - h->NonClient.top() - h->NonClient.bottom()));
+    QPoint oldClientPos = oldRect.topLeft() + h->ClientOffset();
     if (recalcFrame) {
         RECT r{h->Rect.left(), h->Rect.top(), h->Rect.left() + h->Rect.width(),
                h->Rect.top() + h->Rect.height()};
@@ -712,7 +720,7 @@ HWND CreateWindowExA(DWORD exStyle, const char* className, const char* windowNam
         }
         if (!LiveWindow(h)) return nullptr;
         bool sized, moved;
-        ApplyGeometry(h, true, sized, moved);
+        ApplyGeometry(h, h->Rect, true, sized, moved);
         if (!LiveWindow(h)) return nullptr;
         if (Deliver(h, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
             DestroyWindow(h);
@@ -791,7 +799,7 @@ HWND SetParent(HWND h, HWND newParent) {
         h->Widget->setParent(nullptr, TopLevelFlags(h));
     if (!newParent) h->Widget->setAttribute(Qt::WA_ShowWithoutActivating, h->NoActivate);
     bool sized, moved;
-    ApplyGeometry(h, true, sized, moved);
+    ApplyGeometry(h, h->Rect, true, sized, moved);
     if (!LiveWindow(h)) return old;
     PushStacking(h);
     h->Update = QRegion(QRect(QPoint(0, 0), h->ClientSize()));
@@ -943,7 +951,7 @@ BOOL SetWindowPos(HWND h, HWND insertAfter, int x, int y, int cx, int cy, UINT f
             h->Rect = target;
         }
         if ((f & SWP_FRAMECHANGED) && h->IsTopLevel()) UpdateTopLevelFlags(h);
-        ApplyGeometry(h, !(f & SWP_NOSIZE) || (f & SWP_FRAMECHANGED), sized, moved);
+        ApplyGeometry(h, oldRect, !(f & SWP_NOSIZE) || (f & SWP_FRAMECHANGED), sized, moved);
         if (!LiveWindow(h)) return FALSE;
         if ((f & SWP_FRAMECHANGED) || !(f & SWP_NOSIZE)) h->FrameDirty = true;
         QRect client(QPoint(0, 0), h->ClientSize());

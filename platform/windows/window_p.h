@@ -190,9 +190,9 @@ bool IsDescendantOrSelf(HWND ancestor, HWND h);
 // their parent. Null when no window of the program is there.
 HWND InputWindowFromPoint(QPoint screen);
 // Recomputes the non-client insets (WM_NCCALCSIZE), reallocates the backing image and pushes the
-// geometry to Qt. Returns whether the client area changed size / place.
+// geometry to Qt. Tells whether the client area changed size / place since `oldRect`.
 // `recalcFrame` sends WM_NCCALCSIZE first (size or style changes).
-void ApplyGeometry(HWND h, bool recalcFrame, bool& clientSized, bool& clientMoved);
+void ApplyGeometry(HWND h, const QRect& oldRect, bool recalcFrame, bool& clientSized, bool& clientMoved);
 // The frame Qt draws around a top-level window with a caption (zero for the others).
 QMargins QtFrameMargins(HWND h);
 // Points the open contexts of a window at its current backing image and client area.

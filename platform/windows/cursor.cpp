@@ -88,8 +88,8 @@ bool KnownCursorId(int id) {
 } // namespace
 
 HCURSOR CursorFromShape(Qt::CursorShape shape) {
-    static std::map<int, TCursorResource*> shared;
-    auto& c = shared[int(shape)];
+    static auto* shared = new std::map<int, TCursorResource*>; // shared for the program's life
+    auto& c = (*shared)[int(shape)];
     if (!c) {
         c = new TCursorResource;
         c->Cursor = QCursor(shape);
@@ -118,8 +118,8 @@ HCURSOR LoadCursorA(HINSTANCE instance, const char* name) {
     // A cursor resource of the program: an image with its hot spot in the middle.
     QImage image(QStringLiteral(":/cursors/") + QString::fromUtf8(name));
     if (image.isNull()) return nullptr;
-    static std::map<std::string, HCURSOR> loaded;
-    auto& c = loaded[name];
+    static auto* loaded = new std::map<std::string, HCURSOR>;
+    auto& c = (*loaded)[name];
     if (!c) {
         c = CreateCursorFromImage(image, QPoint(image.width() / 2, image.height() / 2));
         c->Shared = true;

@@ -813,7 +813,7 @@ HWND SetCapture(HWND h) {
     if (h == old) return old;
     u.Capture = h;
     if (old && old->Widget && QWidget::mouseGrabber() == old->Widget) old->Widget->releaseMouse();
-    if (h && h->Widget && h->Widget->isVisible()) h->Widget->grabMouse();
+    if (h && h->Widget && h->Widget->isVisible() && PlatformStacksWindows()) h->Widget->grabMouse();
     if (old) Deliver(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(h));
     ApplyCursor();
     return old;

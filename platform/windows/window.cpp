@@ -148,13 +148,6 @@ bool PlaceInSiblings(HWND h, HWND after) {
     return at != oldIndex;
 }
 
-// Whether the platform stacks top-level windows (the offscreen one keeps no order and says so).
-bool PlatformStacksWindows() {
-    static const bool stacks = QGuiApplication::platformName() != QLatin1String("offscreen") &&
-                               QGuiApplication::platformName() != QLatin1String("minimal");
-    return stacks;
-}
-
 // Makes Qt's stacking of the widget follow the list.
 void PushStacking(HWND h) {
     if (!h->Widget || (h->IsTopLevel() && !PlatformStacksWindows())) return;
@@ -317,6 +310,12 @@ void UpdateWindowTitle(HWND h) {
 
 // ---------------------------------------------------------------------------------------------------
 // Geometry helpers shared with the other parts.
+
+bool PlatformStacksWindows() {
+    static const bool stacks = QGuiApplication::platformName() != QLatin1String("offscreen") &&
+                               QGuiApplication::platformName() != QLatin1String("minimal");
+    return stacks;
+}
 
 void RaiseTopLevel(HWND h) {
     if (!h->IsTopLevel()) return;

@@ -181,6 +181,10 @@ template <class F> void QtEntry(F&& f) noexcept {
     }
 }
 
+// Whether the platform stacks and grabs for real (not the offscreen platform of the tests, which keeps
+// neither and complains when asked).
+bool PlatformStacksWindows();
+
 // Geometry.
 QPoint ClientOriginOnScreen(HWND h); // client (0, 0) in screen coordinates
 QPoint WindowOriginOnScreen(HWND h); // the layer's window (0, 0) (Rect's top-left) in screen coordinates

@@ -113,6 +113,11 @@ TEST(ObjectInstances, EachIsItsOwnProcedureCallingItsOwnObject) {
 
 TEST_F(TWindowsTest, CreationSendsItsMessagesInOrderWithTheCreationParameter) {
     int param = 0;
+    void* given = nullptr;
+    Answer() = [&](HWND, UINT m, WPARAM, LPARAM l, LRESULT&) {
+        if (m == WM_CREATE) given = reinterpret_cast<CREATESTRUCTA*>(l)->lpCreateParams;
+        return false;
+    };
     Log().clear();
     HWND w = CreateWindowExA(0, "Recorder", "Hello", WS_CHILD | WS_VISIBLE, 5, 6, 50, 40, Form,
                              reinterpret_cast<HMENU>(intptr_t(42)), nullptr, &param);
@@ -124,11 +129,7 @@ TEST_F(TWindowsTest, CreationSendsItsMessagesInOrderWithTheCreationParameter) {
     EXPECT_EQ(std::vector<UINT>(order.begin(), order.begin() + 5),
               (std::vector<UINT>{WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE}));
     EXPECT_EQ(order[5], WM_SHOWWINDOW);
-    for (auto& m : Log()) {
-        if (m.Window == w && m.Msg == WM_CREATE) {
-            EXPECT_EQ(reinterpret_cast<CREATESTRUCTA*>(m.LParam)->lpCreateParams, &param);
-        }
-    }
+    EXPECT_EQ(given, &param);
     EXPECT_EQ(TextOf(w), "Hello");
     EXPECT_EQ(GetDlgCtrlID(w), 42);
     EXPECT_EQ(GetDlgItem(Form, 42), w);

@@ -788,6 +788,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_GETTEXTLENGTH:
         return DefaultTextMessage(h, message, wParam, lParam);
     case WM_PAINT: {
+        if (wParam) return 0; // painting into the caller's context: nothing of the window's own
         PAINTSTRUCT ps;
         if (BeginPaint(h, &ps)) EndPaint(h, &ps);
         return 0;

@@ -343,7 +343,8 @@ RECT ButtonRect(HWND h) {
 }
 
 LRESULT ToList(TComboState* c, UINT message, WPARAM wParam, LPARAM lParam) {
-    return c->List ? CallWindowProcA(ListBoxWindowProc, c->List, message, wParam, lParam) : LRESULT(CB_ERR);
+    return LiveWindow(c->List) ? CallWindowProcA(ListBoxWindowProc, c->List, message, wParam, lParam)
+                               : LRESULT(CB_ERR);
 }
 
 int ListSelection(TComboState* c) {

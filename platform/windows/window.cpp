@@ -524,9 +524,9 @@ bool TWindowWidget::event(QEvent* e) {
 void TWindowWidget::paintEvent(QPaintEvent* e) {
     HWND h = Window;
     if (!h) return;
-    // What Qt is about to show must be painted: give the window its WM_PAINT first.
-    QtEntry([&] { PaintNow(h); });
-    if (!LiveWindow(h) || Window != h) return;
+    // Show what the backing image holds; a window still waiting to paint gets its WM_PAINT from the
+    // event loop, not from inside Qt's painting (a handler may run a modal loop, a message box).
+    if (h->FrameDirty || !h->Update.isEmpty()) QueuePaint(h);
     FlushSurface(&h->Backing);
     QPainter p(this);
     p.setClipRegion(e->region());

@@ -341,6 +341,14 @@ QImage WindowClientImage(HWND h) {
 
 QImage GrabWindow(HWND h) {
     if (!LiveWindow(h) || !h->Widget) return QImage();
+    // What is waiting to be painted is painted first, the window and all inside it.
+    std::vector<HWND> all{h};
+    for (size_t i = 0; i < all.size(); ++i)
+        for (HWND c : all[i]->Children)
+            all.push_back(c);
+    for (HWND w : all)
+        if (LiveWindow(w)) PaintNow(w);
+    if (!LiveWindow(h)) return QImage();
     User().Grabbing = true;
     struct TDone {
         ~TDone() { User().Grabbing = false; }

@@ -375,3 +375,26 @@ TEST_F(TWindowsTest, ButtonsClickOnReleaseInsideAndCheckBoxesToggle) {
         DestroyWindow(b);
     }
 }
+
+TEST_F(TWindowsTest, ListBoxShowsItsScrollBarOnlyWhileItemsExceedItsHeight) {
+    HWND list = Child("LISTBOX", WS_VSCROLL | LBS_NOINTEGRALHEIGHT, 10, 10, 100, 48, 4);
+    SendMessageA(list, LB_SETITEMHEIGHT, 0, MAKELPARAM(16, 0));
+    AddItems(list, {"a", "b", "c"});
+    RECT c;
+    GetClientRect(list, &c);
+    EXPECT_EQ(c.Right, 100);
+    EXPECT_FALSE(GetWindowLongA(list, GWL_STYLE) & WS_VSCROLL);
+    AddItems(list, {"d"});
+    EXPECT_TRUE(GetWindowLongA(list, GWL_STYLE) & WS_VSCROLL);
+    GetClientRect(list, &c);
+    EXPECT_EQ(c.Right, 100 - GetSystemMetrics(SM_CXVSCROLL));
+    // Scrolling by the bar moves the top item.
+    SendMessageA(list, WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 0);
+    EXPECT_EQ(SendMessageA(list, LB_GETTOPINDEX, 0, 0), 1);
+    EXPECT_EQ(GetScrollPos(list, SB_VERT), 1);
+    SendMessageA(list, WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 0);
+    EXPECT_EQ(SendMessageA(list, LB_GETTOPINDEX, 0, 0), 1); // the last page is already in view
+    SendMessageA(list, LB_DELETESTRING, 0, 0);
+    EXPECT_FALSE(GetWindowLongA(list, GWL_STYLE) & WS_VSCROLL);
+    EXPECT_EQ(SendMessageA(list, LB_GETTOPINDEX, 0, 0), 0);
+}

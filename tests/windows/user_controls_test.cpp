@@ -398,3 +398,62 @@ TEST_F(TWindowsTest, ListBoxShowsItsScrollBarOnlyWhileItemsExceedItsHeight) {
     EXPECT_FALSE(GetWindowLongA(list, GWL_STYLE) & WS_VSCROLL);
     EXPECT_EQ(SendMessageA(list, LB_GETTOPINDEX, 0, 0), 0);
 }
+
+namespace {
+
+// The pop-up value list's way of taking over an edited window's keyboard: its procedure replaced,
+// keys handed to the list's own procedure, the list closed when the window moves or loses the focus.
+struct TKeyboardHook {
+    static inline WNDPROC Old = nullptr;
+    static inline HWND List = nullptr;
+    static inline std::vector<UINT> Closings;
+    static LRESULT Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
+        switch (m) {
+        case WM_KEYDOWN:
+        case WM_CHAR:
+            return CallWindowProcA(DefaultProcOf("LISTBOX"), List, m, w, l);
+        case WM_KILLFOCUS:
+        case WM_WINDOWPOSCHANGED: {
+            LRESULT r = CallWindowProcA(Old, h, m, w, l);
+            Closings.push_back(m);
+            return r;
+        }
+        default:
+            return CallWindowProcA(Old, h, m, w, l);
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(TWindowsTest, AnEditedWindowsKeysCanDriveADetachedList) {
+    HWND edit = Child("EDIT", ES_AUTOHSCROLL | ES_MULTILINE, 10, 10, 120, 20, 1, "cl");
+    HWND list = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "LISTBOX", "", WS_CHILD | WS_BORDER, 0, 0,
+                                100, 50, edit, nullptr, nullptr, nullptr);
+    AddItems(list, {"clAqua", "clBlack", "clRed"});
+    SetParent(list, nullptr);
+    CallWindowProcA(DefaultProcOf("LISTBOX"), list, WM_SETFOCUS, 0, 0);
+    SetFocus(edit);
+    SetWindowPos(list, HWND_TOP, 300, 300, 100, 50, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    TKeyboardHook::List = list;
+    TKeyboardHook::Closings.clear();
+    TKeyboardHook::Old = SetWindowProc(edit, TKeyboardHook::Proc);
+
+    Key(edit, Qt::Key_Down, "");
+    Key(edit, Qt::Key_Down, "");
+    EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), 1);
+    Key(edit, Qt::Key_C, "c");
+    EXPECT_EQ(TextOf(edit), "cl");                        // the edit box never saw the keys
+    EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), 2); // type-ahead: the next item starting with c
+    EXPECT_EQ(GetFocus(), edit);
+
+    // Placing the window where it already is changes nothing and closes nothing; moving it does.
+    SetWindowPos(edit, nullptr, 10, 10, 120, 20, SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_TRUE(TKeyboardHook::Closings.empty());
+    SetWindowPos(edit, nullptr, 12, 10, 120, 20, SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_EQ(TKeyboardHook::Closings, std::vector<UINT>{WM_WINDOWPOSCHANGED});
+    SetFocus(Form);
+    EXPECT_EQ(TKeyboardHook::Closings, (std::vector<UINT>{WM_WINDOWPOSCHANGED, WM_KILLFOCUS}));
+    SetWindowProc(edit, TKeyboardHook::Old);
+    DestroyWindow(list);
+}

@@ -11,14 +11,12 @@
 #include <memory>
 #include <string>
 
-// The standard clipboard formats.
+// The standard clipboard formats that this clipboard tells apart.
 enum : UINT {
     CF_TEXT = 1,
     CF_BITMAP = 2,
     CF_METAFILEPICT = 3,
-    CF_DIB = 8,
     CF_PALETTE = 9,
-    CF_UNICODETEXT = 13,
     CF_ENHMETAFILE = 14,
 };
 

@@ -286,6 +286,10 @@ TEST(PictureDialog, PreviewsTheSelectedPictureAndNothingForADamagedFile) {
     std::string good = dir.File("good.bmp");
     bitmap.SaveToFile(good);
     std::string damaged = dir.WriteText("damaged.bmp", "BM this is not a bitmap");
+    TBitmap wide;
+    wide.SetSize(300, 100);
+    std::string big = dir.File("wide.bmp");
+    wide.SaveToFile(big);
 
     TEventRecorder errors;
     TExceptionEvent previous = Application->OnException;
@@ -295,7 +299,8 @@ TEST(PictureDialog, PreviewsTheSelectedPictureAndNothingForADamagedFile) {
     dialog.SetInitialDir(dir.Path.string());
     QStringList filters;
     bool goodShown = false, damagedShown = true;
-    QString goodSize, damagedSize;
+    QString goodSize, damagedSize, bigSize;
+    QSize bigShown;
     QRgb centre = 0;
     DriveDialog<QFileDialog>([&] { return dialog.Execute(); },
                              [&](QFileDialog& d) {
@@ -310,6 +315,9 @@ TEST(PictureDialog, PreviewsTheSelectedPictureAndNothingForADamagedFile) {
                                  goodShown = !shown.isNull() && shown.size() == QSize(20, 10);
                                  if (!shown.isNull()) centre = shown.toImage().pixel(10, 5);
                                  goodSize = size->text();
+                                 view->setCurrentIndex(model->index(QString::fromStdString(big)));
+                                 bigShown = image->pixmap().size();
+                                 bigSize = size->text();
                                  view->setCurrentIndex(model->index(QString::fromStdString(damaged)));
                                  damagedShown = !image->pixmap().isNull();
                                  damagedSize = size->text();
@@ -325,6 +333,8 @@ TEST(PictureDialog, PreviewsTheSelectedPictureAndNothingForADamagedFile) {
     EXPECT_EQ(qRed(centre), 255);
     EXPECT_EQ(qGreen(centre), 0);
     EXPECT_EQ(goodSize, "20 x 10");
+    EXPECT_EQ(bigShown, QSize(150, 50)); // shrunk in proportion to fit the pane
+    EXPECT_EQ(bigSize, "300 x 100");
     EXPECT_FALSE(damagedShown);
     EXPECT_EQ(damagedSize, "");
     EXPECT_TRUE(errors.Seen.empty());

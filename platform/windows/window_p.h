@@ -213,7 +213,7 @@ void DispatchQueuedPaints();      // the paint queue's turn in the event loop
 void DispatchQueuedPaintsLater(); // asks the event loop for that turn
 void DequeuePaint(HWND h);        // a window leaves the paint queue (it is being destroyed)
 void PurgePostedMessages(HWND h); // drops the queued messages of a window being destroyed
-// Sends WM_NCPAINT / WM_PAINT now when due (UpdateWindow; also before Qt shows the window).
+// Sends WM_NCPAINT / WM_PAINT now when due (UpdateWindow, GrabWindow, the paint queue).
 void PaintNow(HWND h);
 void ShowPixels(HWND h, const QRegion& windowRegion); // asks Qt to show changed pixels (window coordinates)
 void ShowAllPixels(HWND h);

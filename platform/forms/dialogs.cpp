@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
@@ -168,6 +169,41 @@ void AddPreview(QFileDialog& dialog) {
                      [image, sizeText](const QString& path) { ShowPreview(image, sizeText, path); });
 }
 
+// ---------------------------------------------------------------------------------------------------
+// The file dialog's own questions (missing file, replace, create) go to the application's message
+// box, which the modal-run hook answers like every other modal run.
+
+constexpr char SFileNotFound[] = "%s\nFile not found.\nCheck the file name and try again.";
+constexpr char SPathNotFound[] = "%s\nPath does not exist.\nCheck the path and try again.";
+constexpr char SFileExists[] = "%s already exists.\nDo you want to replace it?";
+constexpr char SCreateFile[] = "%s\nThis file does not exist.\nDo you want to create it?";
+
+class TFileDialogWidget : public QFileDialog {
+public:
+    // Asked with the chosen files before the dialog closes with OK; false keeps it open.
+    std::function<bool(const QStringList&)> Check;
+
+protected:
+    void accept() override {
+        QStringList files = selectedFiles();
+        // A folder typed as the name is entered, as the dialog itself does.
+        bool folder = files.size() == 1 && QFileInfo(files.first()).isDir();
+        bool ok = true;
+        if (Check && !folder && !files.isEmpty()) {
+            ok = false;
+            Guarded([&] { ok = Check(files); });
+        }
+        if (ok) QFileDialog::accept();
+    }
+};
+
+// Asks the question about file; true only for a Yes.
+bool Confirm(TFormatString question, const QString& file, const std::string& title, UINT flags) {
+    std::string text = Format(question, {StdStr(QDir::toNativeSeparators(file))});
+    int answer = Application->MessageBox(text, title, flags);
+    return (flags & MB_YESNO) == MB_YESNO && answer == IDYES;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -228,7 +264,7 @@ void TOpenDialog::SetDefaultExt(const std::string& value) {
 
 bool TOpenDialog::Execute() {
     return Run([this] {
-        QFileDialog dialog;
+        TFileDialogWidget dialog;
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         bool save = SaveMode();
         dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -240,11 +276,31 @@ bool TOpenDialog::Execute() {
             dialog.setFileMode(QFileDialog::ExistingFile);
         else
             dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setOption(QFileDialog::DontConfirmOverwrite, !FOptions.Contains(ofOverwritePrompt));
+        // Our own questions replace the dialog's, so that they are answerable (see Check).
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
         dialog.setOption(QFileDialog::DontResolveSymlinks, FOptions.Contains(ofNoDereferenceLinks));
-        dialog.setWindowTitle(QStr(!FTitle.empty() ? FTitle
-                                   : save          ? std::string("Save As")
-                                                   : std::string("Open")));
+        std::string title = !FTitle.empty() ? FTitle : save ? std::string("Save As") : std::string("Open");
+        dialog.setWindowTitle(QStr(title));
+        TOpenOptions options = FOptions;
+        dialog.Check = [options, save, title](const QStringList& files) {
+            for (const QString& file : files) {
+                QFileInfo info(file);
+                if (info.exists()) {
+                    if (save && options.Contains(ofOverwritePrompt) &&
+                        !Confirm(SFileExists, file, title, MB_YESNO | MB_ICONWARNING))
+                        return false;
+                    continue;
+                }
+                if (options.Contains(ofPathMustExist) && !info.absoluteDir().exists())
+                    return Confirm(SPathNotFound, file, title, MB_OK | MB_ICONWARNING);
+                if (!save && options.Contains(ofFileMustExist))
+                    return Confirm(SFileNotFound, file, title, MB_OK | MB_ICONWARNING);
+                if (options.Contains(ofCreatePrompt) &&
+                    !Confirm(SCreateFile, file, title, MB_YESNO | MB_ICONWARNING))
+                    return false;
+            }
+            return true;
+        };
 
         QStringList nameFilters;
         for (const std::string& f : FilterToNameFilters(FFilter))

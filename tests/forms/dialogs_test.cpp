@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
@@ -246,33 +245,73 @@ TEST(FileDialog, HelpButtonAndReadOnlyBoxFollowTheOptions) {
     EXPECT_FALSE(hasReadOnly);
 }
 
-TEST(FileDialog, FileMustExistRefusesAMissingName) {
+// The dialog's questions come as message boxes through the modal-run hook.
+struct TQuestionCase {
+    const char* Name;
+    bool Save;
+    TOpenOptions Options;
+    const char* File; // in the test's folder; "existing.bmp" exists
+    int Answer;
+    const char* Asked; // part of the question, or "" for none
+    bool Accepted;
+};
+
+class FileDialogQuestion : public HookedDialogs, public ::testing::WithParamInterface<TQuestionCase> {};
+
+TEST_P(FileDialogQuestion, IsAskedThroughTheHookAndItsAnswerDecides) {
+    const TQuestionCase& c = GetParam();
     TempDir dir;
-    TOpenDialog dialog;
-    dialog.SetInitialDir(dir.Path.string());
-    dialog.SetOptions({ofHideReadOnly, ofFileMustExist});
-    bool stayedOpen = false, warned = false;
-    bool ok = DriveDialog<QFileDialog>([&] { return dialog.Execute(); },
+    dir.WriteText("existing.bmp", "BM");
+    std::vector<std::string> asked;
+    Answer([&](const TModalRun& run) -> std::optional<int> {
+        if (run.Kind != TModalKind::MessageBox) return std::nullopt; // the real file dialog runs
+        asked.push_back(run.Text);
+        return c.Answer;
+    });
+    std::unique_ptr<TOpenDialog> dialog(c.Save ? new TSaveDialog : new TOpenDialog);
+    dialog->SetInitialDir(dir.Path.string());
+    dialog->SetOptions(c.Options + TOpenOptions{ofHideReadOnly});
+    bool closed = false;
+    bool ok = DriveDialog<QFileDialog>([&] { return dialog->Execute(); },
                                        [&](QFileDialog& d) {
                                            auto* edit = d.findChild<QLineEdit*>("fileNameEdit");
                                            ASSERT_NE(edit, nullptr);
-                                           edit->setText("missing.bmp");
-                                           // The dialog warns in a box of its own, inside Return.
-                                           QTimer::singleShot(0, [&] {
-                                               auto* box = qobject_cast<QMessageBox*>(
-                                                   QApplication::activeModalWidget());
-                                               warned = box != nullptr;
-                                               if (box) box->accept();
-                                           });
+                                           edit->setText(c.File);
                                            SendKey(edit, Qt::Key_Return);
-                                           stayedOpen = d.isVisible();
-                                           d.reject();
+                                           closed = !d.isVisible();
+                                           if (!closed) d.reject();
                                        });
-    EXPECT_TRUE(warned);
-    EXPECT_TRUE(stayedOpen);
-    EXPECT_FALSE(ok);
-    EXPECT_EQ(dialog.FileName(), "");
+    EXPECT_EQ(closed, c.Accepted);
+    EXPECT_EQ(ok, c.Accepted);
+    if (*c.Asked) {
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_NE(asked[0].find(c.Asked), std::string::npos) << asked[0];
+        EXPECT_NE(asked[0].find(std::string(c.File).substr(std::string(c.File).rfind('/') + 1)),
+                  std::string::npos);
+    } else {
+        EXPECT_TRUE(asked.empty());
+    }
+    if (c.Accepted) {
+        EXPECT_EQ(dialog->FileName(), dir.File(c.File));
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Questions, FileDialogQuestion,
+    ::testing::Values(
+        TQuestionCase{
+            "MissingFileMustExist", false, {ofFileMustExist}, "missing.bmp", IDOK, "File not found", false},
+        TQuestionCase{"MissingFileMayBeNamed", false, {}, "missing.bmp", IDOK, "", true},
+        TQuestionCase{
+            "MissingPath", false, {ofPathMustExist}, "nowhere/x.bmp", IDOK, "Path does not exist", false},
+        TQuestionCase{
+            "ReplaceRefused", true, {ofOverwritePrompt}, "existing.bmp", IDNO, "already exists", false},
+        TQuestionCase{
+            "ReplaceAgreed", true, {ofOverwritePrompt}, "existing.bmp", IDYES, "already exists", true},
+        TQuestionCase{"ReplaceUnasked", true, {}, "existing.bmp", IDOK, "", true},
+        TQuestionCase{"CreateAgreed", true, {ofCreatePrompt}, "new.bmp", IDYES, "does not exist", true},
+        TQuestionCase{"CreateRefused", true, {ofCreatePrompt}, "new.bmp", IDNO, "does not exist", false}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 // ---------------------------------------------------------------------------------------------------
 // The picture preview.

@@ -293,7 +293,8 @@ bool TOpenDialog::Execute() {
                 }
                 if (options.Contains(ofPathMustExist) && !info.absoluteDir().exists())
                     return Confirm(SPathNotFound, file, title, MB_OK | MB_ICONWARNING);
-                if (!save && options.Contains(ofFileMustExist))
+                // Several files can only be chosen among those that exist.
+                if (!save && (options.Contains(ofFileMustExist) || options.Contains(ofAllowMultiSelect)))
                     return Confirm(SFileNotFound, file, title, MB_OK | MB_ICONWARNING);
                 if (options.Contains(ofCreatePrompt) &&
                     !Confirm(SCreateFile, file, title, MB_YESNO | MB_ICONWARNING))

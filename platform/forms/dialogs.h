@@ -6,7 +6,9 @@
 //
 // Every run first asks the layer's modal-run hook (forms.h) with TModalKind::Dialog and the dialog as
 // the subject: a hook that answers stands in for the user (it sets the properties it wants chosen and
-// returns non-zero for OK, zero for Cancel). Without an answer the real dialog runs.
+// returns non-zero for OK, zero for Cancel). Without an answer the real dialog runs; the questions a
+// file dialog asks before closing (file not found, replace it?, create it?) are the application's
+// message boxes, which the hook answers too.
 #pragma once
 
 #include "platform/forms/forms.h"
@@ -100,8 +102,11 @@ public:
     // The window title; empty: "Open" or "Save As".
     const std::string& Title() const { return FTitle; }
     void SetTitle(const std::string& value) { FTitle = value; }
-    // On OK, ofReadOnly tells the read-only check box's state and ofExtensionDifferent whether the
-    // chosen file's extension differs from DefaultExt.
+    // Before OK closes the dialog: ofFileMustExist and ofPathMustExist refuse a missing file or folder,
+    // ofOverwritePrompt (save) asks before an existing file is chosen, ofCreatePrompt before a new one.
+    // The read-only check box shows without ofHideReadOnly (open), Help with ofShowHelp. On OK,
+    // ofReadOnly tells the check box's state and ofExtensionDifferent whether the chosen file's
+    // extension differs from DefaultExt.
     TOpenOptions Options() const { return FOptions; }
     void SetOptions(TOpenOptions value) { FOptions = value; }
 

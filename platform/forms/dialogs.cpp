@@ -197,11 +197,11 @@ protected:
     }
 };
 
-// Asks the question about file; true only for a Yes.
-bool Confirm(TFormatString question, const QString& file, const std::string& title, UINT flags) {
+// Tells (yesNo false) or asks about file; true only for a Yes.
+bool Ask(TFormatString question, const QString& file, const std::string& title, bool yesNo) {
     std::string text = Format(question, {StdStr(QDir::toNativeSeparators(file))});
-    int answer = Application->MessageBox(text, title, flags);
-    return (flags & MB_YESNO) == MB_YESNO && answer == IDYES;
+    int answer = Application->MessageBox(text, title, (yesNo ? MB_YESNO : MB_OK) | MB_ICONWARNING);
+    return yesNo && answer == IDYES;
 }
 
 } // namespace
@@ -286,19 +286,16 @@ bool TOpenDialog::Execute() {
             for (const QString& file : files) {
                 QFileInfo info(file);
                 if (info.exists()) {
-                    if (save && options.Contains(ofOverwritePrompt) &&
-                        !Confirm(SFileExists, file, title, MB_YESNO | MB_ICONWARNING))
+                    if (save && options.Contains(ofOverwritePrompt) && !Ask(SFileExists, file, title, true))
                         return false;
                     continue;
                 }
                 if (options.Contains(ofPathMustExist) && !info.absoluteDir().exists())
-                    return Confirm(SPathNotFound, file, title, MB_OK | MB_ICONWARNING);
+                    return Ask(SPathNotFound, file, title, false);
                 // Several files can only be chosen among those that exist.
                 if (!save && (options.Contains(ofFileMustExist) || options.Contains(ofAllowMultiSelect)))
-                    return Confirm(SFileNotFound, file, title, MB_OK | MB_ICONWARNING);
-                if (options.Contains(ofCreatePrompt) &&
-                    !Confirm(SCreateFile, file, title, MB_YESNO | MB_ICONWARNING))
-                    return false;
+                    return Ask(SFileNotFound, file, title, false);
+                if (options.Contains(ofCreatePrompt) && !Ask(SCreateFile, file, title, true)) return false;
             }
             return true;
         };

@@ -230,7 +230,10 @@ void TButton::CreateParams(TCreateParams& params) {
 void TButton::SetDefault(bool value) {
     if (value == FDefault) return;
     FDefault = value;
-    if (HWND h = WindowIf(this)) SendMessageA(h, BM_SETSTYLE, ButtonStyle(), TRUE);
+    if (HWND h = WindowIf(this)) {
+        SendMessageA(h, BM_SETSTYLE, ButtonStyle(), TRUE);
+        InvalidateRect(h, nullptr, TRUE);
+    }
 }
 
 void TButton::Click() {

@@ -1,0 +1,433 @@
+// Grids: cell geometry and hit tests, the current cell moved by code, keys and the mouse through
+// SelectCell, scrolling and the vertical scroll bar, painting of cells, lines and the empty area, and the
+// in-place editor placed over the current cell and reporting its text.
+#include "platform/forms/grids.h"
+#include "tests/forms/support.h"
+
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace forms_test;
+
+namespace {
+
+QRgb Rgb(TColor c) {
+    COLORREF ref = ColorToRGB(c);
+    return qRgb(GetRValue(ref), GetGValue(ref), GetBValue(ref));
+}
+
+// A grid whose cells have texts "c<col>r<row>", that refuses the cells it is told to and records what
+// the editor reports.
+class TTestGrid : public TDrawGrid {
+    T_CLASS(TTestGrid, TDrawGrid)
+public:
+    explicit TTestGrid(TComponent* owner) : TDrawGrid(owner) {}
+
+    std::set<std::pair<int, int>> Refused;
+    std::vector<std::string> Reported; // "c,r=text"
+    int Asked = 0;
+    int WidthsChanged = 0;
+
+    using TCustomGrid::CanEditShow;
+
+protected:
+    bool SelectCell(int col, int row) override {
+        ++Asked;
+        return !Refused.count({col, row}) && TDrawGrid::SelectCell(col, row);
+    }
+    std::string GetEditText(int col, int row) override {
+        return "c" + std::to_string(col) + "r" + std::to_string(row);
+    }
+    void SetEditText(int col, int row, const std::string& value) override {
+        Reported.push_back(std::to_string(col) + "," + std::to_string(row) + "=" + value);
+    }
+    void ColWidthsChanged() override {
+        ++WidthsChanged;
+        TDrawGrid::ColWidthsChanged();
+    }
+};
+
+// Counts double clicks and paints chosen cells in chosen colours.
+struct TGridEvents {
+    int DoubleClicks = 0;
+    std::vector<std::pair<std::pair<int, int>, TColor>> Paint;
+    void DblClick(TObject*) { ++DoubleClicks; }
+    void DrawCell(TObject* sender, int col, int row, TRect rect, TGridDrawState) {
+        for (auto& [cell, color] : Paint)
+            if (cell == std::make_pair(col, row)) {
+                TCanvas* c = static_cast<TCustomGrid*>(sender)->Canvas();
+                c->Brush()->SetColor(color);
+                c->FillRect(rect);
+            }
+    }
+};
+
+class GridTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Form = NewForm<TForm>();
+        Form->SetBounds(100, 100, 400, 300);
+        Grid = new TTestGrid(Form);
+        Grid->SetFixedCols(0);
+        Grid->SetFixedRows(0);
+        Grid->SetColCount(3);
+        Grid->SetRowCount(20);
+        Grid->SetDefaultColWidth(50);
+        Grid->SetDefaultRowHeight(16);
+        Grid->SetScrollBars(ssVertical);
+        Grid->SetBounds(10, 10, 200, 102);
+        Grid->SetParent(Form);
+        Grid->SetOnDblClick(MethodOf<&TGridEvents::DblClick>(&Events));
+        Grid->SetOnDrawCell(MethodOf<&TGridEvents::DrawCell>(&Events));
+        Form->Show();
+        Pump();
+    }
+    void TearDown() override { delete Form; }
+
+    QImage Painted(HWND h) {
+        WaitUntil([&] {
+            RECT r;
+            return !GetUpdateRect(h, &r, FALSE);
+        });
+        return ClientPixels(h);
+    }
+    void Edit() {
+        Grid->SetOptions(Grid->Options() + TGridOptions{goEditing, goAlwaysShowEditor});
+        Grid->SetFocus();
+        ASSERT_NE(Grid->InplaceEditor(), nullptr);
+    }
+    HWND EditorHandle() { return Grid->InplaceEditor()->Handle(); }
+    std::string EditorText() { return std::string(Grid->InplaceEditor()->Text()); }
+
+    TForm* Form = nullptr;
+    TTestGrid* Grid = nullptr;
+    TGridEvents Events;
+};
+
+TEST_F(GridTest, MouseCoordFindsTheCellAndGivesMinusOneOffTheCells) {
+    Grid->SetRowCount(3);
+    // Cells are 50 × 16 with a one-pixel line after each; a point on a line belongs to the cell before.
+    struct {
+        int X, Y;
+        TGridCoord Cell;
+    } cases[] = {
+        {0, 0, {0, 0}},     {49, 15, {0, 0}},   {50, 16, {0, 0}},   {51, 17, {1, 1}},  {152, 50, {2, 2}},
+        {10, 51, {-1, -1}}, {10, 90, {-1, -1}}, {153, 5, {-1, -1}}, {-1, 5, {-1, -1}}, {5, -1, {-1, -1}},
+    };
+    for (auto& c : cases) {
+        TGridCoord got = Grid->MouseCoord(c.X, c.Y);
+        EXPECT_EQ(got.X, c.Cell.X) << c.X << "," << c.Y;
+        EXPECT_EQ(got.Y, c.Cell.Y) << c.X << "," << c.Y;
+    }
+    EXPECT_EQ(Grid->CellRect(1, 2), Rect(51, 34, 101, 50));
+    EXPECT_EQ(Grid->CellRect(3, 0), TRect{});
+}
+
+TEST_F(GridTest, RefusedCellLeavesCurrentCellEditorAndTextUnchanged) {
+    Edit();
+    Grid->SetRow(2);
+    Grid->SetCol(1);
+    Type(EditorHandle(), "xy");
+    ASSERT_EQ(EditorText(), "xy");
+    TRect bounds = Grid->InplaceEditor()->BoundsRect();
+    ASSERT_EQ(bounds, Grid->CellRect(1, 2));
+    size_t reported = Grid->Reported.size();
+
+    Grid->Refused = {{1, 3}, {1, 1}, {2, 2}, {0, 4}};
+    struct {
+        const char* Way;
+        std::function<void()> Act;
+    } ways[] = {
+        {"Row from code", [&] { Grid->SetRow(3); }},
+        {"Col from code", [&] { Grid->SetCol(2); }},
+        {"Down in the editor", [&] { Key(EditorHandle(), Qt::Key_Down); }},
+        {"Up in the editor", [&] { Key(EditorHandle(), Qt::Key_Up); }},
+        {"press on the cell", [&] { Click(Grid->Handle(), QPoint(10, 4 * 17 + 5)); }},
+    };
+    for (auto& w : ways) {
+        int asked = Grid->Asked;
+        w.Act();
+        EXPECT_GT(Grid->Asked, asked) << w.Way;
+        EXPECT_EQ(Grid->Row(), 2) << w.Way;
+        EXPECT_EQ(Grid->Col(), 1) << w.Way;
+        EXPECT_TRUE(Grid->EditorMode()) << w.Way;
+        EXPECT_TRUE(Grid->InplaceEditor()->BoxShown()) << w.Way;
+        EXPECT_EQ(Grid->InplaceEditor()->BoundsRect(), bounds) << w.Way;
+        EXPECT_EQ(EditorText(), "xy") << w.Way;
+        EXPECT_TRUE(Grid->InplaceEditor()->Modified()) << w.Way;
+        EXPECT_EQ(Grid->Reported.size(), reported) << w.Way;
+    }
+    // An accepted move takes the editor along and loads the new cell's text.
+    Grid->SetRow(4);
+    EXPECT_EQ(Grid->InplaceEditor()->BoundsRect(), Grid->CellRect(1, 4));
+    EXPECT_EQ(EditorText(), "c1r4");
+    EXPECT_FALSE(Grid->InplaceEditor()->Modified());
+}
+
+TEST_F(GridTest, EditorReportsEveryChangeAndItsHidingToSetEditText) {
+    Edit();
+    Grid->SetRow(1);
+    // Loading the cell's own text is no change of the user's.
+    EXPECT_EQ(EditorText(), "c0r1");
+    EXPECT_TRUE(Grid->Reported.empty());
+    Type(EditorHandle(), "ab");
+    Key(EditorHandle(), Qt::Key_Backspace, "\b");
+    Grid->HideEditor();
+    EXPECT_EQ(Grid->Reported, (std::vector<std::string>{"0,1=a", "0,1=ab", "0,1=a", "0,1=a"}));
+    EXPECT_FALSE(Grid->EditorMode());
+    EXPECT_FALSE(Grid->InplaceEditor()->BoxShown());
+    // Hidden while it had the focus, the editor gives it back to the grid.
+    EXPECT_TRUE(Grid->Focused());
+}
+
+TEST_F(GridTest, AlwaysShowEditorPlacesTheEditorOverTheCurrentCell) {
+    auto* other = new TDrawGrid(Form);
+    other->SetBounds(220, 10, 100, 100);
+    other->SetParent(Form);
+    other->SetFocus();
+    EXPECT_FALSE(Grid->EditorMode());
+    Grid->SetOptions(Grid->Options() + TGridOptions{goEditing, goAlwaysShowEditor});
+    EXPECT_TRUE(Grid->EditorMode());
+    TInplaceEdit* editor = Grid->InplaceEditor();
+    ASSERT_NE(editor, nullptr);
+    // Shown without the focus, as the option says.
+    EXPECT_FALSE(Grid->Focused());
+    EXPECT_TRUE(editor->BoxShown());
+    EXPECT_EQ(editor->BoundsRect(), Grid->CellRect(0, 0));
+    EXPECT_EQ(EditorText(), "c0r0");
+    struct {
+        int Col, Row;
+    } moves[] = {{1, 0}, {1, 3}, {2, 5}};
+    for (auto& m : moves) {
+        Grid->SetCol(m.Col);
+        Grid->SetRow(m.Row);
+        EXPECT_EQ(editor->BoundsRect(), Grid->CellRect(m.Col, m.Row));
+        EXPECT_EQ(EditorText(), "c" + std::to_string(m.Col) + "r" + std::to_string(m.Row));
+    }
+    // The box: no border, one line in the multi-line style, no tab stop; its text starts 2 pixels in.
+    LONG_PTR style = GetWindowLongA(editor->Handle(), GWL_STYLE);
+    EXPECT_TRUE(style & ES_MULTILINE);
+    EXPECT_FALSE(style & WS_BORDER);
+    EXPECT_FALSE(style & WS_TABSTOP);
+    RECT format;
+    SendMessageA(editor->Handle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+    EXPECT_EQ(format, Rect(2, 2, editor->Width() - 2, editor->Height()));
+    // The grid's focus goes on to the editor, and the grid stays the form's focused control.
+    Grid->SetFocus();
+    EXPECT_EQ(GetFocus(), editor->Handle());
+    EXPECT_EQ(Form->ActiveControl(), Grid);
+    other->SetFocus();
+    Click(editor->Handle(), QPoint(5, 5));
+    EXPECT_EQ(GetFocus(), editor->Handle());
+    EXPECT_EQ(Form->ActiveControl(), Grid);
+}
+
+TEST_F(GridTest, KeysMoveTheCurrentCellAndScrollAtTheBottom) {
+    Grid->SetFocus();
+    ASSERT_EQ(Grid->VisibleRowCount(), 5); // 100 client pixels of 17-pixel rows
+    int maxTop = 20 - 5;
+    auto press = [&](int key, bool ctrl) {
+        Key(Grid->Handle(), key, QString(), ctrl ? Qt::ControlModifier : Qt::NoModifier);
+    };
+    struct {
+        int Key;
+        bool Ctrl;
+        int Row, Col, Top;
+    } steps[] = {
+        {Qt::Key_Down, false, 1, 0, 0},      {Qt::Key_Down, false, 2, 0, 0},
+        {Qt::Key_Down, false, 3, 0, 0},      {Qt::Key_Down, false, 4, 0, 0},
+        {Qt::Key_Down, false, 5, 0, 1},      {Qt::Key_Down, false, 6, 0, 2},
+        {Qt::Key_Right, false, 6, 1, 2},     {Qt::Key_Up, false, 5, 1, 2},
+        {Qt::Key_PageDown, false, 10, 1, 7}, {Qt::Key_End, false, 10, 2, 7},
+        {Qt::Key_End, true, 19, 2, maxTop},  {Qt::Key_Right, false, 19, 2, maxTop},
+        {Qt::Key_PageUp, false, 14, 2, 10},  {Qt::Key_Home, false, 14, 0, 10},
+        {Qt::Key_Home, true, 0, 0, 0},       {Qt::Key_Up, false, 0, 0, 0},
+    };
+    for (auto& s : steps) {
+        press(s.Key, s.Ctrl);
+        EXPECT_EQ(Grid->Row(), s.Row) << s.Key;
+        EXPECT_EQ(Grid->Col(), s.Col) << s.Key;
+        EXPECT_EQ(Grid->TopRow(), s.Top) << s.Key;
+        EXPECT_EQ(GetScrollPos(Grid->Handle(), SB_VERT), s.Top);
+    }
+}
+
+TEST_F(GridTest, RowKeysInTheEditorMoveTheGridsRow) {
+    Edit();
+    Key(EditorHandle(), Qt::Key_Down);
+    Key(EditorHandle(), Qt::Key_Down);
+    EXPECT_EQ(Grid->Row(), 2);
+    EXPECT_EQ(EditorText(), "c0r2");
+    // Left and Right move the caret inside the text; at its start Left belongs to the grid.
+    Grid->SetCol(1);
+    Key(EditorHandle(), Qt::Key_End);
+    Key(EditorHandle(), Qt::Key_Left);
+    EXPECT_EQ(Grid->Col(), 1);
+    Key(EditorHandle(), Qt::Key_Home);
+    Key(EditorHandle(), Qt::Key_Left);
+    EXPECT_EQ(Grid->Col(), 0);
+}
+
+TEST_F(GridTest, VerticalScrollBarShowsOnlyWhenRowsDoNotFitAndScrollsTopRow) {
+    HWND h = Grid->Handle();
+    int lo = 0, hi = 0;
+    GetScrollRange(h, SB_VERT, &lo, &hi);
+    EXPECT_EQ(lo, 0);
+    EXPECT_EQ(hi, 15);
+    EXPECT_TRUE(GetWindowLongA(h, GWL_STYLE) & WS_VSCROLL);
+    EXPECT_EQ(Grid->ClientWidth(), 198 - GetSystemMetrics(SM_CXVSCROLL));
+
+    struct {
+        int Code, Pos;
+        bool Tracking;
+        int Top;
+    } scrolls[] = {
+        {SB_LINEDOWN, 0, false, 1},    {SB_PAGEDOWN, 0, false, 6},      {SB_THUMBTRACK, 12, false, 6},
+        {SB_THUMBTRACK, 12, true, 12}, {SB_THUMBPOSITION, 3, false, 3}, {SB_BOTTOM, 0, false, 15},
+        {SB_LINEDOWN, 0, false, 15},   {SB_LINEUP, 0, false, 14},       {SB_TOP, 0, false, 0},
+    };
+    for (auto& s : scrolls) {
+        TGridOptions o = Grid->Options();
+        Grid->SetOptions(s.Tracking ? o + TGridOptions{goThumbTracking} : o - TGridOptions{goThumbTracking});
+        SendMessageA(h, WM_VSCROLL, MAKEWPARAM(s.Code, s.Pos), 0);
+        EXPECT_EQ(Grid->TopRow(), s.Top) << s.Code;
+        EXPECT_EQ(GetScrollPos(h, SB_VERT), s.Top) << s.Code;
+    }
+    // The current row stays where it was; the press on the bar's lower arrow scrolls one row.
+    EXPECT_EQ(Grid->Row(), 0);
+    Press(h, QPoint(Grid->ClientWidth() + 5, Grid->ClientHeight() - 5));
+    Release(h, QPoint(Grid->ClientWidth() + 5, Grid->ClientHeight() - 5));
+    EXPECT_EQ(Grid->TopRow(), 1);
+
+    // Rows that fit leave no range and no bar.
+    Grid->SetRowCount(4);
+    GetScrollRange(h, SB_VERT, &lo, &hi);
+    EXPECT_EQ(lo, hi);
+    EXPECT_FALSE(GetWindowLongA(h, GWL_STYLE) & WS_VSCROLL);
+    EXPECT_EQ(Grid->TopRow(), 0);
+    EXPECT_EQ(Grid->ClientWidth(), 198);
+}
+
+TEST_F(GridTest, DrawCellHandlerPaintsInItsCellAndLinesAndEmptyAreaHaveTheirColours) {
+    Grid->SetRowCount(3);
+    Events.Paint = {{{1, 2}, clRed}, {{2, 0}, clBlue}};
+    Grid->Invalidate();
+    QImage image = Painted(Grid->Handle());
+    // Cell (1, 2) is 51..100 × 34..49, cell (2, 0) is 102..151 × 0..15.
+    EXPECT_EQ(image.pixel(51, 34), Rgb(clRed));
+    EXPECT_EQ(image.pixel(100, 49), Rgb(clRed));
+    EXPECT_EQ(image.pixel(130, 8), Rgb(clBlue));
+    EXPECT_EQ(image.pixel(75, 20), Rgb(clWindow)); // cell (1, 1)
+    EXPECT_EQ(image.pixel(50, 40), Rgb(clSilver)); // the line right of column 0
+    EXPECT_EQ(image.pixel(75, 33), Rgb(clSilver)); // the line below row 1
+    // Below the last row and right of the last column: the grid's own colour.
+    struct {
+        TColor Color, Line;
+    } colours[] = {{clWindow, clSilver}, {clYellow, clSilver}, {clSilver, clGray}};
+    for (auto& c : colours) {
+        Grid->SetColor(c.Color);
+        image = Painted(Grid->Handle());
+        EXPECT_EQ(image.pixel(10, 60), Rgb(c.Color));
+        EXPECT_EQ(image.pixel(100, Grid->ClientHeight() - 1), Rgb(c.Color));
+        EXPECT_EQ(image.pixel(170, 5), Rgb(c.Color));
+        EXPECT_EQ(image.pixel(50, 40), Rgb(c.Line));
+        EXPECT_EQ(image.pixel(51, 34), Rgb(clRed));
+    }
+}
+
+TEST_F(GridTest, OneChangedCellRepaintsOnlyThatCell) {
+    QImage before = Painted(Grid->Handle());
+    Events.Paint = {{{1, 1}, clRed}, {{2, 2}, clBlue}};
+    Grid->InvalidateCell(1, 1);
+    QImage image = Painted(Grid->Handle());
+    EXPECT_EQ(image.pixel(60, 20), Rgb(clRed));
+    EXPECT_EQ(image.pixel(120, 40), before.pixel(120, 40)); // cell (2, 2) not repainted
+}
+
+TEST_F(GridTest, PressOnTheEditorRightAfterTheGridsClickIsADoubleClick) {
+    Edit();
+    struct {
+        bool Soon;
+        int DoubleClicks;
+    } cases[] = {{true, 1}, {false, 0}};
+    int row = 1;
+    for (auto& c : cases) {
+        Events.DoubleClicks = 0;
+        QPoint cell(20, row * 17 + 5);
+        Press(Grid->Handle(), cell);
+        Release(Grid->Handle(), cell);
+        ASSERT_EQ(Grid->Row(), row);
+        ASSERT_EQ(Grid->InplaceEditor()->BoundsRect(), Grid->CellRect(0, row));
+        Press(EditorHandle(), QPoint(5, 5), Qt::LeftButton, c.Soon);
+        Release(EditorHandle(), QPoint(5, 5));
+        EXPECT_EQ(Events.DoubleClicks, c.DoubleClicks) << c.Soon;
+        ++row;
+    }
+}
+
+TEST_F(GridTest, MouseSelectsAndDragsTheCurrentCell) {
+    HWND h = Grid->Handle();
+    Press(h, QPoint(75, 20));
+    EXPECT_EQ(Grid->Row(), 1);
+    EXPECT_EQ(Grid->Col(), 1);
+    EXPECT_TRUE(Grid->MouseCapture());
+    Move(h, QPoint(130, 60), Qt::LeftButton);
+    EXPECT_EQ(Grid->Row(), 3);
+    EXPECT_EQ(Grid->Col(), 2);
+    Release(h, QPoint(130, 60));
+    EXPECT_FALSE(Grid->MouseCapture());
+    // A press below the last row selects nothing.
+    Grid->SetRowCount(3);
+    Grid->SetRow(1);
+    Press(h, QPoint(20, 80));
+    Release(h, QPoint(20, 80));
+    EXPECT_EQ(Grid->Row(), 1);
+}
+
+TEST_F(GridTest, ColumnWidthsAndCountsKeepTheEditorAndCurrentCellInPlace) {
+    Edit();
+    Grid->SetRow(12);
+    Grid->SetCol(1);
+    int changed = Grid->WidthsChanged;
+    Grid->SetColWidths(0, 98);
+    Grid->SetColWidths(0, 98);
+    EXPECT_EQ(Grid->WidthsChanged, changed + 1);
+    EXPECT_EQ(Grid->CellRect(1, 12).Left, 99);
+    EXPECT_EQ(Grid->InplaceEditor()->BoundsRect(), Grid->CellRect(1, 12));
+    EXPECT_THROW(Grid->SetColWidths(3, 10), EInvalidOperation);
+    EXPECT_THROW(Grid->SetFixedRows(20), EInvalidOperation);
+    // Fewer rows than the current row's index: the last row becomes current, the editor loads it.
+    Grid->SetRowCount(6);
+    EXPECT_EQ(Grid->Row(), 5);
+    EXPECT_LE(Grid->TopRow(), 5);
+    EXPECT_EQ(EditorText(), "c1r5");
+    EXPECT_EQ(Grid->InplaceEditor()->BoundsRect(), Grid->CellRect(1, 5));
+}
+
+TEST_F(GridTest, PublishedPropertiesActOnTheLiveGrid) {
+    HWND h = Grid->Handle();
+    SetOrdProp(Grid, GetPropInfo(Grid, "DefaultRowHeight"), 20);
+    EXPECT_EQ(Grid->CellRect(0, 1), Rect(0, 21, 50, 41));
+    SetOrdProp(Grid, GetPropInfo(Grid, "RowCount"), 2);
+    EXPECT_FALSE(GetWindowLongA(h, GWL_STYLE) & WS_VSCROLL);
+    SetOrdProp(Grid, GetPropInfo(Grid, "Color"), clAqua);
+    EXPECT_EQ(Painted(h).pixel(10, 80), Rgb(clAqua));
+    SetOrdProp(Grid, GetPropInfo(Grid, "Options"), TGridOptions{goEditing, goAlwaysShowEditor}.Bits());
+    EXPECT_TRUE(Grid->EditorMode());
+    ASSERT_NE(Grid->InplaceEditor(), nullptr);
+    EXPECT_TRUE(Grid->InplaceEditor()->BoxShown());
+    SetOrdProp(Grid, GetPropInfo(Grid, "ScrollBars"), ssNone);
+    SetOrdProp(Grid, GetPropInfo(Grid, "RowCount"), 30);
+    EXPECT_FALSE(GetWindowLongA(Grid->Handle(), GWL_STYLE) & WS_VSCROLL);
+    const TPropInfo* options = GetPropInfo(Grid, "Options");
+    EXPECT_EQ(SetToString(options->PropType(), uint32_t(GetOrdProp(Grid, options))),
+              "[goEditing,goAlwaysShowEditor]");
+}
+
+} // namespace

@@ -547,4 +547,44 @@ TEST_P(DesignDialogs, PassTheValueInAndTheChoiceBackOnOkOnly) {
 
 INSTANTIATE_TEST_SUITE_P(OkAndCancel, DesignDialogs, ::testing::Bool());
 
+// ---------------------------------------------------------------------------------------------------
+// What the inspector sees of each dialog: the property, its kind and its type's name.
+struct TPublishedCase {
+    TClass Class;
+    const char* Property;
+    TTypeKind Kind;
+    const char* TypeName;
+};
+
+class DialogPublished : public ::testing::TestWithParam<TPublishedCase> {};
+
+TEST_P(DialogPublished, HasThePropertyWithItsType) {
+    const TPropInfo* p = GetPropInfo(GetParam().Class, GetParam().Property);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->PropType()->Kind, GetParam().Kind);
+    EXPECT_EQ(p->PropType()->Name, GetParam().TypeName);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, DialogPublished,
+    ::testing::Values(
+        TPublishedCase{TOpenPictureDialog::StaticClass(), "Options", tkSet, "set of TOpenOption"},
+        TPublishedCase{TSavePictureDialog::StaticClass(), "Filter", tkLString, "String"},
+        TPublishedCase{TSaveDialog::StaticClass(), "FilterIndex", tkInteger, "Integer"},
+        TPublishedCase{TOpenDialog::StaticClass(), "HelpContext", tkInteger, "Integer"},
+        TPublishedCase{TOpenDialog::StaticClass(), "OnShow", tkMethod, "TNotifyEvent"},
+        TPublishedCase{TColorDialog::StaticClass(), "Color", tkInteger, "TColor"},
+        TPublishedCase{TColorDialog::StaticClass(), "CustomColors", tkClass, "TStrings"},
+        TPublishedCase{TFontDialog::StaticClass(), "Font", tkClass, "TFont"},
+        TPublishedCase{TFontDialog::StaticClass(), "Options", tkSet, "set of TFontDialogOption"}));
+
+TEST(DialogPublished, OptionsWrittenThroughTheTypeInformationReachTheDialog) {
+    TOpenPictureDialog dialog;
+    const TPropInfo* p = GetPropInfo(&dialog, "Options");
+    ASSERT_NE(p, nullptr);
+    SetOrdProp(&dialog, p, TOpenOptions{ofShowHelp, ofFileMustExist}.Bits());
+    EXPECT_EQ(dialog.Options(), (TOpenOptions{ofShowHelp, ofFileMustExist}));
+    EXPECT_EQ(SetToString(p->PropType(), uint32_t(GetOrdProp(&dialog, p))), "[ofShowHelp,ofFileMustExist]");
+}
+
 } // namespace

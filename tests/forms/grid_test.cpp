@@ -431,3 +431,78 @@ TEST_F(GridTest, PublishedPropertiesActOnTheLiveGrid) {
 }
 
 } // namespace
+
+namespace {
+
+// The two-column grid of a property list: no fixed cells, the name column never current.
+class TValueGrid : public TDrawGrid {
+    T_CLASS(TValueGrid, TDrawGrid)
+public:
+    explicit TValueGrid(TComponent* owner) : TDrawGrid(owner) {
+        SetScrollBars(ssVertical);
+        SetVisible(false);
+        SetFixedRows(0);
+        SetFixedCols(0);
+        SetColCount(2);
+        SetDefaultRowHeight(16);
+        SetOptions(Options() - TGridOptions{goRowSizing} +
+                   TGridOptions{goColSizing, goEditing, goAlwaysShowEditor, goThumbTracking});
+        SetColWidths(0, 98);
+        SetDefaultDrawing(false);
+        SetColor(clBtnFace);
+    }
+    std::vector<std::string> Written;
+
+protected:
+    bool SelectCell(int col, int) override { return col == 1; }
+    std::string GetEditText(int, int row) override { return "value " + std::to_string(row); }
+    void SetEditText(int, int row, const std::string& value) override {
+        Written.push_back(std::to_string(row) + "=" + value);
+    }
+};
+
+TEST_F(GridTest, ValueColumnGridShowsItsEditorOverTheValueCellAndNeverGoesToColumnZero) {
+    auto* grid = new TValueGrid(Form);
+    grid->SetBounds(10, 120, 250, 120);
+    grid->SetParent(Form);
+    EXPECT_TRUE(grid->EditorMode());
+    EXPECT_EQ(grid->Col(), 0);
+    EXPECT_EQ(grid->Row(), 0);
+
+    grid->SetRowCount(30);
+    grid->Show();
+    grid->SetCol(1);
+    grid->SetFocus();
+    TInplaceEdit* editor = grid->InplaceEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->BoundsRect(), Rect(99, 0, 163, 16));
+    EXPECT_EQ(std::string(editor->Text()), "value 0");
+    int lo = 0, hi = 0;
+    GetScrollRange(grid->Handle(), SB_VERT, &lo, &hi);
+    EXPECT_NE(lo, hi);
+
+    Key(editor->Handle(), Qt::Key_Home);
+    Key(editor->Handle(), Qt::Key_Left);
+    EXPECT_EQ(grid->Col(), 1);
+    for (int i = 0; i < 8; ++i)
+        Key(editor->Handle(), Qt::Key_Down);
+    EXPECT_EQ(grid->Row(), 8);
+    EXPECT_EQ(grid->TopRow(), 8 - grid->VisibleRowCount() + 1);
+    EXPECT_EQ(editor->BoundsRect(), grid->CellRect(1, 8));
+    EXPECT_EQ(std::string(editor->Text()), "value 8");
+    // A click in the name column is refused: the current cell and the editor stay.
+    Click(grid->Handle(), QPoint(20, 5));
+    EXPECT_EQ(grid->Col(), 1);
+    EXPECT_EQ(grid->Row(), 8);
+
+    // Without default drawing only the lines and the empty area are the grid's: grey lines on a
+    // button-face grid.
+    grid->SetRowCount(3);
+    QImage image = Painted(grid->Handle());
+    EXPECT_EQ(image.pixel(98, 5), Rgb(ColorToRGB(clBtnFace) == ColorToRGB(clSilver) ? clGray : clSilver));
+    EXPECT_EQ(image.pixel(30, 100), Rgb(clBtnFace));
+    GetScrollRange(grid->Handle(), SB_VERT, &lo, &hi);
+    EXPECT_EQ(lo, hi);
+}
+
+} // namespace

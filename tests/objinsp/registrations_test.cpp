@@ -1,6 +1,8 @@
 #include "objinsp/registrations.h"
 
+#include "platform/designer/startup.h"
 #include "platform/designer/stdeditors.h"
+#include "platform/forms/forms.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +11,15 @@ namespace {
 // The start-up and closing steps run once per process, around everything else, as in the program.
 class TUnitSteps : public ::testing::Environment {
 public:
-    void SetUp() override { ObjInspInitialization(); }
-    void TearDown() override { ObjInspFinalization(); }
+    void SetUp() override {
+        Application->Initialize();
+        DsgnIntfInitialization();
+        ObjInspInitialization();
+    }
+    void TearDown() override {
+        ObjInspFinalization();
+        DsgnIntfFinalization();
+    }
 };
 [[maybe_unused]] ::testing::Environment* const unitSteps = ::testing::AddGlobalTestEnvironment(new TUnitSteps);
 
@@ -109,6 +118,19 @@ TEST_F(Registrations, FontRowExpandsIntoItsOwnProperties) {
                                                                           {"Pitch", "TEnumProperty"},
                                                                           {"Size", "TIntegerProperty"},
                                                                           {"Style", "TSetProperty"}}));
+}
+
+TEST_F(Registrations, FontNameRowListsTheScreenFonts) {
+    TFont font;
+    TComponentList selection;
+    selection.Add(&font);
+    std::vector<std::string> names;
+    GetComponentProperties(&selection, tkProperties, nullptr, [&](std::unique_ptr<TPropertyEditor> e) {
+        if (e->GetName() == "Name") e->GetValues([&](const std::string& s) { names.push_back(s); });
+    });
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(int(names.size()), Screen->Fonts()->Count());
+    EXPECT_NE(std::find(names.begin(), names.end(), "DejaVu Sans"), names.end());
 }
 
 TEST_F(Registrations, CursorImagesHoldTheStrip) {

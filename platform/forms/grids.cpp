@@ -3,6 +3,7 @@
 #include "platform/forms/forms.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -278,6 +279,7 @@ void TCustomGrid::DeclareMessages(TMessageTable<TCustomGrid>& t) {
         .On<&TCustomGrid::WMVScroll>(WM_VSCROLL)
         .On<&TCustomGrid::WMHScroll>(WM_HSCROLL)
         .On<&TCustomGrid::WMLButtonDown>(WM_LBUTTONDOWN)
+        .On<&TCustomGrid::WMSetCursor>(WM_SETCURSOR)
         .On<&TCustomGrid::CMCancelMode>(CM_CANCELMODE)
         .On<&TCustomGrid::CMFontChanged>(CM_FONTCHANGED)
         .On<&TCustomGrid::CMShowingChanged>(CM_SHOWINGCHANGED);
@@ -1059,9 +1061,59 @@ void TCustomGrid::WMLButtonDown(TWMMouse& msg) {
     TControl::WMLButtonDown(msg);
 }
 
+int TCustomGrid::SizingEdgeAt(bool columns, int x, int y, int& offset) {
+    if (!FOptions.Contains(columns ? goColSizing : goRowSizing)) return -1;
+    // Columns are sized in the fixed rows, rows in the fixed columns.
+    int across = columns ? y : x;
+    int fixedExtent = 0;
+    for (int i = 0; i < Fixed(!columns); ++i)
+        fixedExtent += CellSize(!columns, i) + FGridLineWidth;
+    if (across < 0 || across >= fixedExtent) return -1;
+    int along = columns ? x : y;
+    int extent = ExtentOf(columns);
+    int pos = 0;
+    auto hit = [&](int i) {
+        int edge = pos + CellSize(columns, i);
+        pos = edge + FGridLineWidth;
+        if (std::abs(along - edge) > 2) return false;
+        offset = edge - along;
+        return true;
+    };
+    for (int i = 0; i < Fixed(columns); ++i)
+        if (hit(i)) return i;
+    for (int i = First(columns); i < Count(columns) && pos < extent; ++i)
+        if (hit(i)) return i;
+    return -1;
+}
+
+void TCustomGrid::WMSetCursor(TWMSetCursor& msg) {
+    if (msg.HitTest == HTCLIENT && FGridState == gsNormal && Screen->Cursor() == crDefault) {
+        POINT p;
+        GetCursorPos(&p);
+        ::ScreenToClient(FHandle, &p);
+        int offset = 0;
+        TCursor cursor = SizingEdgeAt(true, p.X, p.Y, offset) >= 0    ? crHSplit
+                         : SizingEdgeAt(false, p.X, p.Y, offset) >= 0 ? crVSplit
+                                                                      : crDefault;
+        if (cursor != crDefault) {
+            ::SetCursor(Screen->Cursors(cursor));
+            msg.Result = 1;
+            return;
+        }
+    }
+    TWinControl::WMSetCursor(msg);
+}
+
 void TCustomGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
     if (!Focused() && CanFocus()) SetFocus();
-    if (button == mbLeft) {
+    int offset = 0;
+    if (button == mbLeft && (FSizingIndex = SizingEdgeAt(true, x, y, offset)) >= 0) {
+        FGridState = gsColSizing;
+        FSizingOffset = offset;
+    } else if (button == mbLeft && (FSizingIndex = SizingEdgeAt(false, x, y, offset)) >= 0) {
+        FGridState = gsRowSizing;
+        FSizingOffset = offset;
+    } else if (button == mbLeft) {
         TGridCoord cell = MouseCoord(x, y);
         if (cell.X >= FFixedCols && cell.Y >= FFixedRows) {
             bool wasCurrent = cell == FCurrent;
@@ -1079,7 +1131,19 @@ void TCustomGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y
 }
 
 void TCustomGrid::MouseMove(TShiftState shift, int x, int y) {
-    if (FGridState == gsSelecting && shift.Contains(ssLeft)) {
+    if (FGridState == gsColSizing || FGridState == gsRowSizing) {
+        // The edge follows the pointer; the cell keeps at least no width.
+        bool columns = FGridState == gsColSizing;
+        int start = 0;
+        bool shown = columns ? ColumnStart(FSizingIndex, start) : RowStart(FSizingIndex, start);
+        if (shown) {
+            int size = std::max((columns ? x : y) + FSizingOffset - start, 0);
+            if (columns)
+                SetColWidths(FSizingIndex, size);
+            else
+                SetRowHeights(FSizingIndex, size);
+        }
+    } else if (FGridState == gsSelecting && shift.Contains(ssLeft)) {
         // Held outside the cells, the selection follows to the nearest cell shown.
         TRect client = ClientRect();
         int cx = std::clamp(x, 0, std::max(client.Right - 1, 0));

@@ -32,7 +32,7 @@ using TGridOptions = TSet<TGridOption>;
 T_ENUM(TGridDrawStateItem, gdSelected, gdFocused, gdFixed)
 using TGridDrawState = TSet<TGridDrawStateItem>;
 T_ENUM(TScrollStyle, ssNone, ssHorizontal, ssVertical, ssBoth)
-T_ENUM(TGridState, gsNormal, gsSelecting)
+T_ENUM(TGridState, gsNormal, gsSelecting, gsRowSizing, gsColSizing)
 
 // A cell: column X, row Y.
 struct TGridCoord {
@@ -269,6 +269,7 @@ protected:
     void WMVScroll(TWMScroll& msg);
     void WMHScroll(TWMScroll& msg);
     void WMLButtonDown(TWMMouse& msg);
+    void WMSetCursor(TWMSetCursor& msg);
     void CMCancelMode(TMessage& msg);
     void CMFontChanged(TMessage& msg);
     void CMShowingChanged(TMessage& msg);
@@ -292,6 +293,8 @@ protected:
     TGridCoord FAnchor{1, 1};
     TGridCoord FTopLeft{1, 1};
     TGridState FGridState = gsNormal;
+    int FSizingIndex = -1; // the column or row being sized
+    int FSizingOffset = 0; // from the pointer to the edge being dragged
     bool FEditorMode = false;
     TInplaceEdit* FInplaceEdit = nullptr; // owned as a component (and child control) of the grid
     int FInplaceCol = -1;                 // the cell the editor was placed on
@@ -320,7 +323,9 @@ private:
     int CoordAt(bool columns, int pos);
     int VisibleCount(bool columns);
     int MaxFirst(bool columns);
-    void DrawLines(TCanvas* canvas, const TRect& clip);
+    // The column (columns) or row whose far edge lies within 2 pixels of a point in the fixed cells,
+    // when the options allow sizing it; -1 otherwise. `offset` receives the edge's distance from it.
+    int SizingEdgeAt(bool columns, int x, int y, int& offset);
 };
 
 // A grid whose cells are painted by OnDrawCell.

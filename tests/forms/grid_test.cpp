@@ -506,3 +506,37 @@ TEST_F(GridTest, ValueColumnGridShowsItsEditorOverTheValueCellAndNeverGoesToColu
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GridTest, EdgesInTheFixedCellsSizeColumnsAndRowsWhenTheOptionsAllow) {
+    Grid->SetFixedRows(1);
+    Grid->SetFixedCols(1);
+    HWND h = Grid->Handle();
+    struct {
+        const char* What;
+        TGridOptions Options;
+        QPoint From, To;
+        int Col0, Row0, Row1;
+    } cases[] = {
+        // Column 0's right edge is at x 50, row 0's lower edge at y 16.
+        {"column edge in the fixed row", {goColSizing}, {51, 8}, {81, 8}, 80, 16, 16},
+        {"row edge in the fixed column", {goRowSizing}, {20, 16}, {20, 30}, 50, 30, 16},
+        {"column edge without the option", {}, {50, 8}, {80, 8}, 50, 16, 16},
+        {"column edge below the fixed rows", {goColSizing}, {50, 25}, {80, 25}, 50, 16, 16},
+        {"dragged to nothing", {goColSizing}, {50, 8}, {-30, 8}, 0, 16, 16},
+    };
+    for (auto& c : cases) {
+        Grid->SetDefaultColWidth(50);
+        Grid->SetDefaultRowHeight(16);
+        Grid->SetOptions(c.Options);
+        Press(h, c.From);
+        Move(h, c.To, Qt::LeftButton);
+        Release(h, c.To);
+        EXPECT_EQ(Grid->ColWidths(0), c.Col0) << c.What;
+        EXPECT_EQ(Grid->RowHeights(0), c.Row0) << c.What;
+        EXPECT_EQ(Grid->RowHeights(1), c.Row1) << c.What;
+    }
+}
+
+} // namespace

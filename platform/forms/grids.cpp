@@ -311,6 +311,15 @@ void TCustomGrid::CreateWnd() {
     UpdateScrollRange();
 }
 
+void TCustomGrid::Notification(TComponent* component, TOperation operation) {
+    TCustomControl::Notification(component, operation);
+    // The editor may go before the grid (destroyed by its owner or with the grid's children).
+    if (operation == opRemove && component == FInplaceEdit) {
+        FInplaceEdit = nullptr;
+        FInplaceCol = FInplaceRow = -1;
+    }
+}
+
 // --- Geometry
 
 int TCustomGrid::CellSize(bool columns, int index) const {

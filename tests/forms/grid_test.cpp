@@ -540,3 +540,18 @@ TEST_F(GridTest, EdgesInTheFixedCellsSizeColumnsAndRowsWhenTheOptionsAllow) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GridTest, AnEditorDestroyedBeforeItsGridIsForgottenAndMadeAgain) {
+    Edit();
+    TInplaceEdit* first = Grid->InplaceEditor();
+    delete first;
+    EXPECT_EQ(Grid->InplaceEditor(), nullptr);
+    Grid->SetRow(3);
+    ASSERT_NE(Grid->InplaceEditor(), nullptr);
+    EXPECT_EQ(std::string(Grid->InplaceEditor()->Text()), "c0r3");
+    EXPECT_EQ(Grid->InplaceEditor()->BoundsRect(), Grid->CellRect(0, 3));
+}
+
+} // namespace

@@ -46,6 +46,8 @@ void ShowMessage(const std::string& text) {
 }
 
 void DoneApplication() {
+    Application->CancelHint();
+    if (THintWindow* hint = Application->HintWindowObject()) hint->ReleaseHandle();
     Application->DestroyComponents();
     // Forms made without an owner live until the program ends; their windows must go while Qt is there.
     while (Screen->FormCount() > 0)
@@ -126,6 +128,7 @@ void TApplication::MouseMoved(TControl* control) {
     FMouseControl = control;
     if (previous) previous->Perform(CM_MOUSELEAVE);
     if (control && FMouseControl == control) control->Perform(CM_MOUSEENTER);
+    HintMouseMessage(FMouseControl);
 }
 
 void TApplication::MouseLeft(TWinControl* window) {
@@ -134,6 +137,7 @@ void TApplication::MouseLeft(TWinControl* window) {
 
 void TApplication::ControlDestroyed(TControl* control) {
     if (control == FMouseControl) FMouseControl = nullptr;
+    if (control == FHintControl) CancelHint();
     Screen->ControlDestroyed(control);
 }
 

@@ -402,7 +402,10 @@ void TControl::WndProc(TMessage& msg) {
             break;
         }
         // The form's focused control learns of the press before the pressed control does.
-        if (IsButtonDown(msg.Msg)) SendCancelMode();
+        if (IsButtonDown(msg.Msg)) {
+            Application->CancelHint();
+            SendCancelMode();
+        }
     }
     Dispatch(msg);
 }

@@ -216,6 +216,43 @@ template <class T, class... Args> T* NewForm(Args&&... args) {
 }
 
 // ---------------------------------------------------------------------------------------------------
+// Hints.
+
+// What a control may change before its hint shows (CM_HINTSHOW, LParam: THintInfo*; a non-zero result
+// cancels the hint).
+struct THintInfo {
+    TControl* HintControl = nullptr;
+    TPoint HintPos;       // screen point of the hint window's top-left corner
+    int HintMaxWidth = 0; // the text wraps at this width
+    std::string HintStr;
+    TRect CursorRect;    // the hint goes when the pointer leaves this rectangle (client coordinates)
+    TPoint CursorPos;    // the pointer, client coordinates
+    int HideTimeout = 0; // milliseconds until the hint hides by itself
+};
+
+// The part of a hint before "|" (shown over the control) and the part after it.
+std::string GetShortHint(const std::string& hint);
+std::string GetLongHint(const std::string& hint);
+
+// The small window that shows a hint: a top-level window on top of the others, never activated.
+class THintWindow : public TCustomControl {
+    T_CLASS(THintWindow, TCustomControl)
+public:
+    explicit THintWindow(TComponent* owner = nullptr);
+
+    // Shows hint in rect (screen coordinates) without taking the focus.
+    virtual void ActivateHint(const TRect& rect, const std::string& hint);
+    // The rectangle the hint needs, its top-left at (0, 0), its text wrapped at maxWidth.
+    virtual TRect CalcHintRect(int maxWidth, const std::string& hint);
+    void ReleaseHandle();
+    bool Shown() const { return FHandle && IsWindowVisible(FHandle); }
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void Paint() override;
+};
+
+// ---------------------------------------------------------------------------------------------------
 // Modal runs.
 
 enum class TModalKind { MessageBox, Form, Dialog };
@@ -284,6 +321,22 @@ public:
     // A modal message box through the modal-run hook; returns IDOK, IDCANCEL, ...
     int MessageBox(const std::string& text, const std::string& caption, UINT flags = MB_OK);
 
+    // Hints: shown over a control whose ShowHint is set, HintPause milliseconds after the pointer came
+    // to rest on it, for HintHidePause milliseconds.
+    bool ShowHint() const { return FShowHint; }
+    void SetShowHint(bool value);
+    int HintPause() const { return FHintPause; }
+    void SetHintPause(int value) { FHintPause = value; }
+    int HintHidePause() const { return FHintHidePause; }
+    void SetHintHidePause(int value) { FHintHidePause = value; }
+    // The hint window while a hint shows, else null.
+    THintWindow* HintWindow() const;
+    // The hint window whether it shows or not (null until the first hint).
+    THintWindow* HintWindowObject() const { return FHintWindow.get(); }
+    void CancelHint();
+    // The pointer is over control now: its hint (or its nearest parent's) waits to show.
+    void HintMouseMessage(TControl* control);
+
     // Called by forms.
     void AddModal(TCustomForm* form) { FModalForms.push_back(form); }
     void RemoveModal(TCustomForm* form);
@@ -296,6 +349,10 @@ public:
 
 private:
     void DoCreateForm(TCustomForm* form);
+    void StartHintTimer(int ms);
+    void StopHintTimer();
+    void ShowHintNow();
+    static void HintTimerExpired(HWND, UINT, UINT_PTR, DWORD);
 
     TCustomForm* FMainForm = nullptr; // owned as a component
     std::string FTitle;
@@ -305,6 +362,13 @@ private:
     intptr_t FLastHelpData = 0;
     std::vector<TCustomForm*> FModalForms;
     TControl* FMouseControl = nullptr;
+    bool FShowHint = true;
+    int FHintPause = 500;
+    int FHintHidePause = 2500;
+    std::unique_ptr<THintWindow> FHintWindow;
+    TControl* FHintControl = nullptr; // the control whose hint shows or waits to show
+    bool FHintShown = false;
+    UINT_PTR FHintTimer = 0;
 };
 
 template <class T> void TApplication::CreateForm(T*& ref) {

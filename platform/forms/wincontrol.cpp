@@ -122,8 +122,13 @@ void TWinControl::BeforeDestruction() {
         TControl* child =
             !FWinControls.empty() ? static_cast<TControl*>(FWinControls.back()) : FControls.back();
         delete child;
-        // A child made without new cannot be deleted; it must at least leave the lists.
-        if (child->FParent == this) RemoveControl(child);
+        // Deleting a child takes it out of the lists; make sure nothing stays behind all the same.
+        auto drop = [child](auto& list) {
+            if (!list.empty() && static_cast<TControl*>(list.back()) == child) list.pop_back();
+        };
+        drop(FWinControls);
+        drop(FControls);
+        FTabList.erase(std::remove(FTabList.begin(), FTabList.end(), child), FTabList.end());
     }
     TControl::BeforeDestruction();
 }

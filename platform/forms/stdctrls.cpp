@@ -735,6 +735,7 @@ void TCustomComboBox::CreateWnd() {
     int index = FItemIndex;
     FillWindow();
     SendMessageA(FHandle, CB_SETCURSEL, WPARAM(index), 0);
+    ApplyDropDownCount();
     if (index < 0 && FStyle == csDropDown && !text.empty()) SetWindowTextA(FHandle, text.c_str());
 }
 
@@ -773,6 +774,14 @@ void TCustomComboBox::SetDropDownCount(int value) {
     if (value < 1) value = 1;
     if (value == FDropDownCount) return;
     FDropDownCount = value;
+    ApplyDropDownCount();
+}
+
+void TCustomComboBox::ApplyDropDownCount() {
+    if (!FHandle) return;
+    // The combo box's window takes a taller height as the rows its drop-down may show, and keeps its own.
+    SetWindowPos(FHandle, nullptr, 0, 0, FWidth, FHeight + FDropDownCount * ItemHeight() + 2,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 bool TCustomComboBox::DroppedDown() {
@@ -798,6 +807,7 @@ void TCustomComboBox::SetItemHeight(int value) {
         SendMessageA(FHandle, CB_SETITEMHEIGHT, WPARAM(-1), MAKELPARAM(value, 0));
         UpdateBounds();
     }
+    ApplyDropDownCount();
     InvalidateRect(FHandle, nullptr, TRUE);
 }
 

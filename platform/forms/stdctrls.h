@@ -353,6 +353,7 @@ protected:
 private:
     void ItemsChanged(TObject* sender);
     void FillWindow();
+    void ApplyDropDownCount();
     bool FFilling = false;
 };
 

@@ -305,6 +305,22 @@ TEST_F(GridTest, VerticalScrollBarShowsOnlyWhenRowsDoNotFitAndScrollsTopRow) {
     Release(h, QPoint(Grid->ClientWidth() + 5, Grid->ClientHeight() - 5));
     EXPECT_EQ(Grid->TopRow(), 1);
 
+    // Dragging the thumb scrolls while it moves with goThumbTracking, and at the release in any case.
+    SendMessageA(h, WM_VSCROLL, MAKEWPARAM(SB_TOP, 0), 0);
+    int arrow = GetSystemMetrics(SM_CXVSCROLL);
+    QPoint thumb(Grid->ClientWidth() + arrow / 2, arrow + 3);
+    for (bool tracking : {true, false}) {
+        TGridOptions o = Grid->Options();
+        Grid->SetOptions(tracking ? o + TGridOptions{goThumbTracking} : o - TGridOptions{goThumbTracking});
+        Press(h, thumb);
+        Move(h, thumb + QPoint(0, 30), Qt::LeftButton);
+        EXPECT_EQ(Grid->TopRow() > 0, tracking);
+        Release(h, thumb + QPoint(0, 30));
+        EXPECT_GT(Grid->TopRow(), 0);
+        EXPECT_EQ(GetScrollPos(h, SB_VERT), Grid->TopRow());
+        SendMessageA(h, WM_VSCROLL, MAKEWPARAM(SB_TOP, 0), 0);
+    }
+
     // Rows that fit leave no range and no bar.
     Grid->SetRowCount(4);
     GetScrollRange(h, SB_VERT, &lo, &hi);

@@ -278,6 +278,7 @@ void TCustomGrid::DeclareMessages(TMessageTable<TCustomGrid>& t) {
         .On<&TCustomGrid::WMSize>(WM_SIZE)
         .On<&TCustomGrid::WMVScroll>(WM_VSCROLL)
         .On<&TCustomGrid::WMHScroll>(WM_HSCROLL)
+        .On<&TCustomGrid::WMMouseWheel>(WM_MOUSEWHEEL)
         .On<&TCustomGrid::WMLButtonDown>(WM_LBUTTONDOWN)
         .On<&TCustomGrid::WMSetCursor>(WM_SETCURSOR)
         .On<&TCustomGrid::CMCancelMode>(CM_CANCELMODE)
@@ -866,6 +867,22 @@ void TCustomGrid::WMHScroll(TWMScroll& msg) {
         return;
     }
     SetLeftCol(std::max(left, FFixedCols));
+}
+
+void TCustomGrid::WMMouseWheel(TWMMouseWheel& msg) {
+    // Three rows a notch, as lists scroll; fine wheels add up to a notch first.
+    FWheelRest += msg.WheelDelta;
+    int notches = FWheelRest / 120;
+    FWheelRest -= notches * 120;
+    int top = FTopLeft.Y;
+    if (notches != 0) SetTopRow(std::max(FFixedRows, FTopLeft.Y - 3 * notches));
+    if (notches != 0 && top == FTopLeft.Y) {
+        // Nothing left to scroll here: the parent may scroll instead.
+        FWheelRest = 0;
+        DefaultHandler(msg);
+        return;
+    }
+    msg.Result = 1;
 }
 
 void TCustomGrid::WMSize(TWMSize& msg) {

@@ -269,6 +269,7 @@ protected:
     void WMSize(TWMSize& msg);
     void WMVScroll(TWMScroll& msg);
     void WMHScroll(TWMScroll& msg);
+    void WMMouseWheel(TWMMouseWheel& msg);
     void WMLButtonDown(TWMMouse& msg);
     void WMSetCursor(TWMSetCursor& msg);
     void CMCancelMode(TMessage& msg);
@@ -303,6 +304,7 @@ protected:
     LONG FClickTime = 0; // message time of the last left press on the grid itself
     bool FHasClickTime = false;
     bool FUpdatingScroll = false;
+    int FWheelRest = 0; // wheel distance not yet turned into rows
     TDrawCellEvent FOnDrawCell;
     TSelectCellEvent FOnSelectCell;
     TNotifyEvent FOnTopLeftChanged;

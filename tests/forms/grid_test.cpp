@@ -321,6 +321,22 @@ TEST_F(GridTest, VerticalScrollBarShowsOnlyWhenRowsDoNotFitAndScrollsTopRow) {
         SendMessageA(h, WM_VSCROLL, MAKEWPARAM(SB_TOP, 0), 0);
     }
 
+    // The wheel scrolls three rows a notch, also through the editor that has the focus.
+    SendMessageA(h, WM_MOUSEWHEEL, MAKEWPARAM(0, -120), 0);
+    EXPECT_EQ(Grid->TopRow(), 3);
+    SendMessageA(h, WM_MOUSEWHEEL, MAKEWPARAM(0, -60), 0);
+    EXPECT_EQ(Grid->TopRow(), 3);
+    SendMessageA(h, WM_MOUSEWHEEL, MAKEWPARAM(0, -60), 0);
+    EXPECT_EQ(Grid->TopRow(), 6);
+    SendMessageA(h, WM_MOUSEWHEEL, MAKEWPARAM(0, 240), 0);
+    EXPECT_EQ(Grid->TopRow(), 0);
+    EXPECT_EQ(Grid->Row(), 0);
+    Edit();
+    SendMessageA(EditorHandle(), WM_MOUSEWHEEL, MAKEWPARAM(0, -120), 0);
+    EXPECT_EQ(Grid->TopRow(), 3);
+    SendMessageA(h, WM_VSCROLL, MAKEWPARAM(SB_TOP, 0), 0);
+    Grid->SetOptions(Grid->Options() - TGridOptions{goEditing, goAlwaysShowEditor});
+
     // Rows that fit leave no range and no bar.
     Grid->SetRowCount(4);
     GetScrollRange(h, SB_VERT, &lo, &hi);

@@ -1043,6 +1043,13 @@ void TWinControl::CNKeyDown(TWMKey& msg) {
     msg.Result = 1;
     if (!FComponentState.Contains(csDesigning)) {
         if (Perform(CM_CHILDKEY, msg.CharCode, reinterpret_cast<LPARAM>(this)) != 0) return;
+        // F1 asks for the help topic of the nearest control upward that has one.
+        if (msg.CharCode == VK_F1 && KeyDataToShiftState(msg.KeyData).Empty())
+            for (TControl* c = this; c; c = c->Parent())
+                if (c->HelpContext() != 0) {
+                    Application->HelpContext(c->HelpContext());
+                    return;
+                }
         UINT mask = 0;
         switch (msg.CharCode) {
         case VK_TAB:

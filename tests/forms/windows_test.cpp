@@ -277,6 +277,19 @@ TEST_F(WindowsTest, FormPaintsOnItsCanvasUnderItsGraphicControls) {
     EXPECT_EQ(image.pixel(150, 150), Rgb(clBtnFace)); // the rest: the form's colour
 }
 
+TEST_F(WindowsTest, F1AsksForTheNearestHelpContextUpward) {
+    auto* edit = new TStripEdit(Form);
+    edit->SetParent(Form);
+    Form->SetHelpContext(26030);
+    edit->SetFocus();
+    Key(edit->Handle(), Qt::Key_F1);
+    EXPECT_EQ(Application->LastHelpCommand(), HELP_CONTEXT);
+    EXPECT_EQ(Application->LastHelpData(), 26030);
+    edit->SetHelpContext(27000);
+    Key(edit->Handle(), Qt::Key_F1);
+    EXPECT_EQ(Application->LastHelpData(), 27000);
+}
+
 TEST(ApplicationServices, ExceptionsFromQtsSideReachOnException) {
     std::vector<std::string> errors;
     struct TCatcher {

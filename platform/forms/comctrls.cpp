@@ -35,9 +35,9 @@ void TTabSheet::DeclareMessages(TMessageTable<TTabSheet>& t) {
 
 [[maybe_unused]] static const TPublish<TTabSheet> tabSheetPublished =
     PublishCommon(TPublish<TTabSheet>(),
-                  TCommonProps{cpCaption, cpColor, cpCursor, cpEnabled, cpFont, cpHeight, cpHelpContext,
-                               cpHint, cpLeft, cpParentColor, cpParentFont, cpParentShowHint, cpShowHint,
-                               cpTop, cpVisible, cpWidth},
+                  // The page control places and shows its sheets: bounds and visibility are not the user's.
+                  TCommonProps{cpCaption, cpCursor, cpEnabled, cpFont, cpHelpContext, cpHint, cpParentFont,
+                               cpParentShowHint, cpShowHint},
                   kCommonWindowedEvents + TCommonEvents{ceOnResize})
         .Property("PageIndex", &TTabSheet::PageIndex, &TTabSheet::SetPageIndex)
         .Property("TabVisible", &TTabSheet::TabVisible, &TTabSheet::SetTabVisible);

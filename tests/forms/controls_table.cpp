@@ -142,8 +142,10 @@ std::vector<TRow> ControlTable::CommonRows(TControl* c, std::function<TPoint(TCo
     TForm* form = Form;
     TWinControl* other = Other;
     std::vector<TRow> rows = {
-        {"Name", std::string("Probe1"),
-         [=](TControl* ctl, const QImage&) { EXPECT_EQ(ctl->Name(), "Probe1"); }},
+        {"Name", "Probe" + std::string(c->ClassName()),
+         [=](TControl* ctl, const QImage&) {
+             EXPECT_EQ(ctl->Name(), "Probe" + std::string(ctl->ClassName()));
+         }},
         {"Tag", int64_t(7), [=](TControl* ctl, const QImage&) { EXPECT_EQ(ctl->Tag(), 7); }},
         {"Left", int64_t(13),
          [=](TControl* ctl, const QImage&) {

@@ -402,19 +402,23 @@ int TCustomGrid::VisibleCount(bool columns) {
     return n;
 }
 
-int TCustomGrid::MaxFirst(bool columns) {
-    int fixed = Fixed(columns), count = Count(columns);
-    if (count <= fixed) return fixed;
+int TCustomGrid::FirstShowing(bool columns, int last) {
+    int fixed = Fixed(columns);
+    if (last < fixed) return fixed;
     int room = ExtentOf(columns);
     for (int i = 0; i < fixed; ++i)
         room -= CellSize(columns, i) + FGridLineWidth;
-    int first = count - 1;
+    int first = last;
     int used = CellSize(columns, first);
     while (first - 1 >= fixed && used + FGridLineWidth + CellSize(columns, first - 1) <= room) {
         --first;
         used += FGridLineWidth + CellSize(columns, first);
     }
     return first;
+}
+
+int TCustomGrid::MaxFirst(bool columns) {
+    return FirstShowing(columns, Count(columns) - 1);
 }
 
 int TCustomGrid::MaxTopRow() {
@@ -700,37 +704,14 @@ void TCustomGrid::MoveCurrent(int col, int row, bool moveAnchor) {
 
 void TCustomGrid::ClampInView(TGridCoord cell) {
     if (!HandleAllocated()) return;
-    int left = FTopLeft.X, top = FTopLeft.Y;
-    if (cell.Y >= FFixedRows) {
-        if (cell.Y < top) {
-            top = cell.Y;
-        } else {
-            // Scroll until the cell is the last row shown whole.
-            while (top < cell.Y) {
-                int saved = FTopLeft.Y;
-                FTopLeft.Y = top;
-                int visible = VisibleRowCount();
-                FTopLeft.Y = saved;
-                if (cell.Y < top + std::max(visible, 1)) break;
-                ++top;
-            }
-        }
-    }
-    if (cell.X >= FFixedCols) {
-        if (cell.X < left) {
-            left = cell.X;
-        } else {
-            while (left < cell.X) {
-                int saved = FTopLeft.X;
-                FTopLeft.X = left;
-                int visible = VisibleColCount();
-                FTopLeft.X = saved;
-                if (cell.X < left + std::max(visible, 1)) break;
-                ++left;
-            }
-        }
-    }
-    MoveTopLeft(left, top);
+    // A cell before the first shown becomes the first; one beyond the last shown whole, the last.
+    auto clamp = [&](bool columns, int index, int first) {
+        if (index < Fixed(columns)) return first;
+        if (index < first) return index;
+        if (index < first + std::max(VisibleCount(columns), 1)) return first;
+        return std::max(FirstShowing(columns, index), first);
+    };
+    MoveTopLeft(clamp(true, cell.X, FTopLeft.X), clamp(false, cell.Y, FTopLeft.Y));
 }
 
 void TCustomGrid::MoveTopLeft(int left, int top) {
@@ -941,7 +922,8 @@ void TCustomGrid::UpdateText() {
 
 void TCustomGrid::UpdateEdit() {
     if (!CanEditShow()) {
-        if (FInplaceEdit && !FEditorMode) HideEdit();
+        // Left where it was, the editor would lie over another cell after a scroll.
+        if (FInplaceEdit) HideEdit();
         return;
     }
     if (!FInplaceEdit) {

@@ -326,6 +326,8 @@ private:
     int CoordAt(bool columns, int pos);
     int VisibleCount(bool columns);
     int MaxFirst(bool columns);
+    // The smallest first scrolled cell with which `last` is still shown whole.
+    int FirstShowing(bool columns, int last);
     // The column (columns) or row whose far edge lies within 2 pixels of a point in the fixed cells,
     // when the options allow sizing it; -1 otherwise. `offset` receives the edge's distance from it.
     int SizingEdgeAt(bool columns, int x, int y, int& offset);

@@ -199,6 +199,39 @@ TEST(FormStyles, DialogBorderIsAQtDialog) {
     delete form;
 }
 
+TEST(FormActivation, OnActivateAndOnDeactivateFollowTheFocus) {
+    std::vector<std::string> log;
+    struct TLog {
+        std::vector<std::string>* Log;
+        void Activate(TObject* s) { Log->push_back("activate " + static_cast<TComponent*>(s)->Name()); }
+        void Deactivate(TObject* s) { Log->push_back("deactivate " + static_cast<TComponent*>(s)->Name()); }
+    } l{&log};
+    TForm* forms[2];
+    TProbe* probes[2];
+    for (int i = 0; i < 2; ++i) {
+        forms[i] = NewForm<TForm>();
+        forms[i]->SetName("Form" + std::to_string(i));
+        forms[i]->SetOnActivate(MethodOf<&TLog::Activate>(&l));
+        forms[i]->SetOnDeactivate(MethodOf<&TLog::Deactivate>(&l));
+        probes[i] = new TProbe(forms[i]);
+        probes[i]->SetBounds(10, 10, 50, 50);
+        probes[i]->SetParent(forms[i]);
+        forms[i]->Show();
+    }
+    // The form shown last has the focus.
+    EXPECT_EQ(Screen->FocusedForm(), forms[1]);
+    log.clear();
+    probes[0]->SetFocus();
+    probes[1]->SetFocus();
+    probes[0]->SetFocus();
+    EXPECT_EQ(log, (std::vector<std::string>{"deactivate Form1", "activate Form0", "deactivate Form0",
+                                             "activate Form1", "deactivate Form1", "activate Form0"}));
+    EXPECT_EQ(Screen->ActiveForm(), forms[0]);
+    EXPECT_EQ(forms[1]->ActiveControl(), probes[1]);
+    delete forms[1];
+    delete forms[0];
+}
+
 TEST(FormClose, ActionsAndTheMainForm) {
     struct TCloser {
         TCloseAction Action;

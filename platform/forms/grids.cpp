@@ -166,6 +166,10 @@ void TInplaceEdit::SetSel(int start, int end) {
     if (FHandle) SendMessageA(FHandle, EM_SETSEL, WPARAM(start), LPARAM(end));
 }
 
+void TInplaceEdit::SetSelText(const std::string& text) {
+    if (FHandle) SendMessageA(FHandle, EM_REPLACESEL, 1, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
 void TInplaceEdit::SetMaxLength(int value) {
     if (value < 0) value = 0;
     if (value == FMaxLength) return;

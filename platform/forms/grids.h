@@ -85,6 +85,8 @@ public:
     int SelStart();
     int SelLength();
     void SetSel(int start, int end);
+    // Replaces the selected text (EM_REPLACESEL), as typing it would, undoably.
+    void SetSelText(const std::string& text);
     // Bytes the user may type; 0: no limit.
     int MaxLength() const { return FMaxLength; }
     void SetMaxLength(int value);

@@ -178,8 +178,11 @@ TEST_F(GridTest, EditorReportsEveryChangeAndItsHidingToSetEditText) {
     EXPECT_TRUE(Grid->Reported.empty());
     Type(EditorHandle(), "ab");
     Key(EditorHandle(), Qt::Key_Backspace, "\b");
+    Grid->InplaceEditor()->SetSel(0, 1);
+    Grid->InplaceEditor()->SetSelText("xyz");
+    EXPECT_TRUE(Grid->InplaceEditor()->Modified());
     Grid->HideEditor();
-    EXPECT_EQ(Grid->Reported, (std::vector<std::string>{"0,1=a", "0,1=ab", "0,1=a", "0,1=a"}));
+    EXPECT_EQ(Grid->Reported, (std::vector<std::string>{"0,1=a", "0,1=ab", "0,1=a", "0,1=xyz", "0,1=xyz"}));
     EXPECT_FALSE(Grid->EditorMode());
     EXPECT_FALSE(Grid->InplaceEditor()->BoxShown());
     // Hidden while it had the focus, the editor gives it back to the grid.

@@ -53,7 +53,9 @@ TEST_P(FormProps, IsPublishedWithItsType) {
     const TPropCase& c = GetParam();
     const TPropInfo* p = GetPropInfo(TForm::StaticClass(), c.Name);
     ASSERT_NE(p, nullptr) << c.Name;
-    if (*c.TypeName) EXPECT_EQ(p->PropType()->Name, c.TypeName);
+    if (*c.TypeName) {
+        EXPECT_EQ(p->PropType()->Name, c.TypeName);
+    }
     EXPECT_TRUE(p->CanWrite());
 }
 

@@ -590,3 +590,87 @@ TEST_F(GridTest, AnEditorDestroyedBeforeItsGridIsForgottenAndMadeAgain) {
 }
 
 } // namespace
+
+namespace {
+
+// An editor as a descendant makes one: a red strip drawn at its right, kept clear of the text, and its
+// own double-click handler.
+class TStripEdit : public TInplaceEdit {
+    T_CLASS(TStripEdit, TInplaceEdit)
+public:
+    explicit TStripEdit(TComponent* owner) : TInplaceEdit(owner) {}
+    static void DeclareMessages(TMessageTable<TStripEdit>& t) {
+        t.On<&TStripEdit::WMPaint>(WM_PAINT).On<&TStripEdit::WMLButtonDblClk>(WM_LBUTTONDBLCLK);
+    }
+    static constexpr int Strip = 16;
+    int Loads = 0;
+    int DoubleClicks = 0;
+
+protected:
+    void UpdateContents() override {
+        ++Loads;
+        TInplaceEdit::UpdateContents();
+    }
+    void BoundsChanged() override {
+        RECT r{2, 2, Width() - 2 - Strip, Height()};
+        SendMessageA(Handle(), EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&r));
+    }
+    void PaintWindow(HDC dc) override {
+        RECT strip{Width() - Strip, 0, Width(), Height()};
+        HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+        FillRect(dc, &strip, red);
+        DeleteObject(red);
+        ExcludeClipRect(dc, strip.Left, strip.Top, strip.Right, strip.Bottom);
+        TInplaceEdit::PaintWindow(dc);
+    }
+    void WMPaint(TWMPaint& msg) { PaintHandler(msg); }
+    void WMLButtonDblClk(TWMMouse& msg) {
+        ++DoubleClicks;
+        TInplaceEdit::WMLButtonDblClk(msg);
+    }
+};
+const TRegisterMessages<TStripEdit> stripEditMessages;
+
+class TStripGrid : public TTestGrid {
+    T_CLASS(TStripGrid, TTestGrid)
+public:
+    explicit TStripGrid(TComponent* owner) : TTestGrid(owner) {}
+
+protected:
+    TInplaceEdit* CreateEditor() override { return new TStripEdit(this); }
+};
+
+TEST_F(GridTest, ADescendantEditorPaintsOverTheBoxAndGetsTheDoubleClick) {
+    auto* grid = new TStripGrid(Form);
+    grid->SetBounds(10, 130, 200, 100);
+    grid->SetDefaultColWidth(80);
+    grid->SetOptions(grid->Options() + TGridOptions{goEditing, goAlwaysShowEditor});
+    grid->SetParent(Form);
+    grid->SetFocus();
+    auto* editor =
+        Is<TStripEdit>(grid->InplaceEditor()) ? static_cast<TStripEdit*>(grid->InplaceEditor()) : nullptr;
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->Grid(), grid);
+    EXPECT_EQ(editor->Loads, 1);
+    grid->SetRow(2);
+    EXPECT_EQ(editor->Loads, 2);
+    EXPECT_EQ(std::string(editor->Text()), "c1r2");
+
+    RECT format;
+    SendMessageA(editor->Handle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+    EXPECT_EQ(format.Right, editor->Width() - 2 - TStripEdit::Strip);
+    QImage image = Painted(editor->Handle());
+    EXPECT_EQ(image.pixel(editor->Width() - 5, 5), qRgb(255, 0, 0));
+    EXPECT_EQ(image.pixel(editor->Width() - TStripEdit::Strip - 1, editor->Height() - 1), Rgb(clWindow));
+
+    QPoint cell(100, 3 * 25 + 5); // column 1, row 3
+    Press(grid->Handle(), cell);
+    Release(grid->Handle(), cell);
+    ASSERT_EQ(grid->Row(), 3);
+    Press(editor->Handle(), QPoint(5, 5), Qt::LeftButton, true);
+    Release(editor->Handle(), QPoint(5, 5));
+    EXPECT_EQ(editor->DoubleClicks, 1);
+    EXPECT_EQ(Events.DoubleClicks, 0); // the other grid's
+}
+
+} // namespace

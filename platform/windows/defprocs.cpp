@@ -288,7 +288,7 @@ std::string WindowText(HWND h) {
 
 // ---- "STATIC" ----------------------------------------------------------------------------------------
 
-struct TStaticState : TControlState {
+struct TStaticState : TClassProcState {
     HFONT Font = nullptr;
 };
 
@@ -332,7 +332,7 @@ void PaintStatic(HWND h, HDC dc, TStaticState* st) {
 
 // ---- "BUTTON" ----------------------------------------------------------------------------------------
 
-struct TButtonState : TControlState {
+struct TButtonState : TClassProcState {
     HFONT Font = nullptr;
     UINT Check = BST_UNCHECKED;
     bool Pushed = false;

@@ -15,7 +15,7 @@
 
 namespace {
 
-struct TEditState : TControlState {
+struct TEditState : TClassProcState {
     std::string Text;
     int Anchor = 0;    // the fixed end of the selection
     int Caret = 0;     // the moving end, where the caret is

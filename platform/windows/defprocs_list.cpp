@@ -23,7 +23,7 @@ struct TListItem {
     LPARAM Data = 0;
 };
 
-struct TListBoxState : TControlState {
+struct TListBoxState : TClassProcState {
     std::vector<TListItem> Items;
     int Selected = -1;
     int CaretIndex = 0; // the item with the focus rectangle
@@ -299,7 +299,7 @@ void MeasureOwnerItems(HWND h, TListBoxState* l) {
 
 // ---- Combo boxes -------------------------------------------------------------------------------------
 
-struct TComboState : TControlState {
+struct TComboState : TClassProcState {
     HWND List = nullptr;
     int FieldHeight = 0;
     bool FieldHeightSet = false;

@@ -37,8 +37,8 @@ struct TWindowClass {
 
 // The per-window state of a built-in class's procedure (edit text, list items, ...). Each procedure
 // makes its own on the first message and ignores a window that holds another kind.
-struct TControlState {
-    virtual ~TControlState() = default;
+struct TClassProcState {
+    virtual ~TClassProcState() = default;
 };
 
 struct TScrollBarState {
@@ -78,7 +78,7 @@ struct TWindow {
     std::vector<TOpenDC> DCs; // contexts from GetDC / GetWindowDC / BeginPaint not yet released
 
     TWindowWidget* Widget = nullptr;
-    std::unique_ptr<TControlState> Control;
+    std::unique_ptr<TClassProcState> Control;
     TScrollBarState Bars[2];     // SB_HORZ, SB_VERT
     std::vector<LONG_PTR> Extra; // the class's cbWndExtra, in LONG_PTR slots
 

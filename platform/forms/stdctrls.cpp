@@ -123,11 +123,14 @@ void TCustomLabel::Notification(TComponent* component, TOperation operation) {
 }
 
 void TCustomLabel::DoDrawText(TRect& r, UINT flags) {
+    DoDrawText(Canvas(), r, flags);
+}
+
+void TCustomLabel::DoDrawText(TCanvas* c, TRect& r, UINT flags) {
     std::string text = Caption();
     // An empty caption is measured as one space, so an auto-sized label keeps the font's height.
     if ((flags & DT_CALCRECT) && (text.empty() || (FShowAccelChar && text == "&"))) text += " ";
     if (!FShowAccelChar) flags |= DT_NOPREFIX;
-    TCanvas* c = Canvas();
     c->Font()->Assign(Font());
     if (!FEnabled && !(flags & DT_CALCRECT)) {
         // Disabled text: embossed in the button highlight and shadow colours.
@@ -161,11 +164,16 @@ void TCustomLabel::Paint() {
 
 void TCustomLabel::AdjustBounds() {
     if (!FAutoSize || FComponentState.Contains(csLoading)) return;
-    if (!FParent) return; // measured once it is on a surface
     TRect r = ClientRect();
     UINT flags = DT_CALCRECT | DT_EXPANDTABS | (FWordWrap ? UINT(DT_WORDBREAK) : 0u);
     if (!FWordWrap) r.Right = r.Left + 0x7FFF;
-    DoDrawText(r, flags);
+    // Measured on a screen context: a label sizes itself before it has a parent to draw on.
+    HDC dc = GetDC(nullptr);
+    TCanvas measure;
+    measure.SetHandle(dc);
+    DoDrawText(&measure, r, flags);
+    measure.SetHandle(nullptr);
+    ReleaseDC(nullptr, dc);
     int left = FLeft;
     // A right-aligned label keeps its right edge, a centred one its centre.
     if (FAlignment == taRightJustify)

@@ -56,6 +56,7 @@ protected:
     virtual void AdjustBounds();
     // DrawText with the label's font and flags; with DT_CALCRECT measures into r.
     void DoDrawText(TRect& r, UINT flags);
+    void DoDrawText(TCanvas* canvas, TRect& r, UINT flags);
 
     void CMTextChanged(TMessage& msg);
     void CMFontChanged(TMessage& msg);

@@ -269,6 +269,36 @@ TEST_F(ControlBehaviour, LabelDrawsTheAcceleratorUnderlined) {
     EXPECT_GE(right - left, 3);
 }
 
+TEST_F(ControlBehaviour, AutoSizedLabelMeasuresItselfBeforeItHasAParent) {
+    TLabel label;
+    label.SetCaption("A caption of some length");
+    int wide = label.Width();
+    label.SetCaption("A");
+    EXPECT_LT(label.Width(), wide);
+    EXPECT_GT(label.Height(), 5);
+    label.SetAlignment(taRightJustify);
+    label.SetLeft(100);
+    int right = label.Left() + label.Width();
+    label.SetCaption("ABCDEF");
+    EXPECT_EQ(label.Left() + label.Width(), right); // a right-aligned label keeps its right edge
+}
+
+TEST_F(ControlBehaviour, EditRaisesOnChangeForEveryChangeOfItsText) {
+    auto* edit = new TEdit(Form);
+    edit->SetText("start");
+    TCounter changes;
+    edit->SetOnChange(changes.Event());
+    edit->SetParent(Form);
+    edit->HandleNeeded();
+    EXPECT_EQ(changes.Count, 0); // making the window is no change
+    edit->SetFocus();
+    Type(edit->Handle(), "ab");
+    EXPECT_EQ(std::string(edit->Text()), "ab"); // the whole text was selected on entry
+    EXPECT_EQ(changes.Count, 2);
+    edit->SetText("code");
+    EXPECT_EQ(changes.Count, 3);
+}
+
 TEST_F(ControlBehaviour, SpeedButtonsOfAGroupStayDownOneAtATime) {
     std::vector<TSpeedButton*> group;
     TCounter clicks;

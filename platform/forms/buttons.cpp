@@ -353,14 +353,13 @@ void TBitBtn::CNDrawItem(TWMDrawItem& msg) {
     TRect content = r.Inflate(-2, -2);
     TButtonState state = disabled ? bsDisabled : pushed ? bsDown : bsUp;
     TPoint offset = pushed ? TPoint{1, 1} : TPoint{0, 0};
-    TRect text = DrawButtonFace(&canvas, content, offset, Caption(), ShownGlyph(), FNumGlyphs, FLayout,
-                                FMargin, FSpacing, state, FFont.get());
+    DrawButtonFace(&canvas, content, offset, Caption(), ShownGlyph(), FNumGlyphs, FLayout, FMargin, FSpacing,
+                   state, FFont.get());
     if (focused) {
         TRect f = r.Inflate(-3, -3);
         canvas.SetHandle(nullptr);
         DrawFocusRect(d->hDC, &f);
     }
-    (void)text;
     canvas.SetHandle(nullptr);
     msg.Result = 1;
 }

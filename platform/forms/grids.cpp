@@ -1041,6 +1041,11 @@ void TCustomGrid::Paint() {
                 }
                 if (FDefaultDrawing) canvas->FillRect(cell);
                 DrawCell(c, r, cell, state);
+                if (FDefaultDrawing && fixed) {
+                    // The classic raised look of header cells.
+                    RECT edge = cell;
+                    DrawEdge(canvas->Handle(), &edge, BDR_RAISEDINNER, BF_RECT);
+                }
                 if (FDefaultDrawing && state.Contains(gdFocused) && !editing &&
                     !FOptions.Contains(goRowSelect))
                     canvas->DrawFocusRect(cell);

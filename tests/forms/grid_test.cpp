@@ -561,6 +561,13 @@ TEST_F(GridTest, EdgesInTheFixedCellsSizeColumnsAndRowsWhenTheOptionsAllow) {
         {"column edge below the fixed rows", {goColSizing}, {50, 25}, {80, 25}, 50, 16, 16},
         {"dragged to nothing", {goColSizing}, {50, 8}, {-30, 8}, 0, 16, 16},
     };
+    // Header cells are raised: light top and left edges, shadowed bottom and right, black lines.
+    QImage image = Painted(h);
+    EXPECT_EQ(image.pixel(0, 0), Rgb(clBtnHighlight));
+    EXPECT_EQ(image.pixel(49, 15), Rgb(clBtnShadow));
+    EXPECT_EQ(image.pixel(25, 8), Rgb(clBtnFace));
+    EXPECT_EQ(image.pixel(50, 8), Rgb(clWindowText));
+    EXPECT_EQ(image.pixel(75, 16), Rgb(clWindowText));
     for (auto& c : cases) {
         Grid->SetDefaultColWidth(50);
         Grid->SetDefaultRowHeight(16);

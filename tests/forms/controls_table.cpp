@@ -215,7 +215,17 @@ std::vector<TRow> ControlTable::CommonRows(TControl* c, std::function<TPoint(TCo
              }
          }},
         {"HelpContext", int64_t(42),
-         [=](TControl* ctl, const QImage&) { EXPECT_EQ(ctl->HelpContext(), 42); }},
+         [=](TControl* ctl, const QImage&) {
+             EXPECT_EQ(ctl->HelpContext(), 42);
+             if (!windowed) return;
+             // F1 on the focused control asks for its topic.
+             auto* w = static_cast<TWinControl*>(ctl);
+             w->SetFocus();
+             Key(w->Handle(), Qt::Key_F1);
+             EXPECT_EQ(Application->LastHelpData(), 42);
+             other->SetFocus();
+         },
+         [](TControl*) { Application->HelpContext(0); }},
         {"Hint", std::string("Tip"), [=](TControl* ctl, const QImage&) { EXPECT_EQ(ctl->Hint(), "Tip"); }},
         {"ShowHint", int64_t(1),
          [=](TControl* ctl, const QImage&) {

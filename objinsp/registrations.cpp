@@ -6,7 +6,8 @@ TStringList* ValueListDrawers = nullptr;
 TBitmap* CursorImages = nullptr;
 
 static void RegisterEditors() {
-    RegisterPropertyEditor(TypeInfo<TFontName>(), TFont::StaticClass(), "Name", TFontNameProperty::StaticClass());
+    RegisterPropertyEditor(TypeInfo<TFontName>(), TFont::StaticClass(), "Name",
+                           TFontNameProperty::StaticClass());
     RegisterPropertyEditor(TypeInfo<TFontCharset>(), TFont::StaticClass(), "Charset",
                            TFontCharsetProperty::StaticClass());
     // Input-method names are text like any other: the string editor reads and writes them.
@@ -17,7 +18,8 @@ static void RegisterEditors() {
     // serve every property of their types.
     RegisterPropertyEditor(TypeInfo<TCursor>(), nullptr, "Cursor", TCursorProperty::StaticClass());
     RegisterPropertyEditor(TypeInfo<TCaption>(), nullptr, "Caption", TCaptionProperty::StaticClass());
-    RegisterPropertyEditor(TypeInfo<TModalResult>(), nullptr, "ModalResult", TModalResultProperty::StaticClass());
+    RegisterPropertyEditor(TypeInfo<TModalResult>(), nullptr, "ModalResult",
+                           TModalResultProperty::StaticClass());
     // The media player's FileName (String, TMediaPlayer, "FileName") registers here once the media
     // player control exists.
     RegisterPropertyEditor(TypeInfo<TTabOrder>(), nullptr, "TabOrder", TTabOrderProperty::StaticClass());

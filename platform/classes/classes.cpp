@@ -230,6 +230,17 @@ void TList::Sort(const std::function<int(void*, void*)>& compare) {
     std::stable_sort(FItems.begin(), FItems.end(), [&](void* a, void* b) { return compare(a, b) < 0; });
 }
 
+void TList::InsertItems(int index, std::span<void* const> items) {
+    if (index < 0 || index > Count()) Error(index);
+    FItems.insert(FItems.begin() + index, items.begin(), items.end());
+}
+
+void TList::DeleteItems(int index, int count) {
+    if (count <= 0) return;
+    if (index < 0 || index + count > Count()) Error(index < 0 ? index : index + count - 1);
+    FItems.erase(FItems.begin() + index, FItems.begin() + index + count);
+}
+
 void TList::Pack() { std::erase(FItems, nullptr); }
 
 // ---------------------------------------------------------------------------------------------------

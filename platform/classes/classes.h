@@ -123,6 +123,9 @@ public:
     void Move(int curIndex, int newIndex);
     virtual void Clear();
     void Sort(const std::function<int(void*, void*)>& compare);
+    // Batch forms: one move of the tail, however many items.
+    void InsertItems(int index, std::span<void* const> items);
+    void DeleteItems(int index, int count);
     // Removes the null entries.
     void Pack();
 

@@ -21,7 +21,8 @@ public:
         DsgnIntfFinalization();
     }
 };
-[[maybe_unused]] ::testing::Environment* const unitSteps = ::testing::AddGlobalTestEnvironment(new TUnitSteps);
+[[maybe_unused]] ::testing::Environment* const unitSteps =
+    ::testing::AddGlobalTestEnvironment(new TUnitSteps);
 
 using Registrations = ::testing::Test;
 
@@ -47,22 +48,25 @@ public:
     std::string Hint;
 };
 
-[[maybe_unused]] const TPublish<TSample> samplePublished = TPublish<TSample>()
-    .Property("Font", &TSample::GetFont, &TSample::SetFont)
-    .Property("Color", &TSample::Color)
-    .Property("Cursor", &TSample::Cursor)
-    .Property("DragCursor", &TSample::DragCursor)
-    .Property("Caption", &TSample::Caption)
-    .Property("ModalResult", &TSample::ModalResult)
-    .Property("TabOrder", &TSample::TabOrder)
-    .Property("ImeName", &TSample::ImeName)
-    .Property("Day", &TSample::Day)
-    .Property("Clock", &TSample::Clock)
-    .Property("Stamp", &TSample::Stamp)
-    .Property("FileName", &TSample::FileName)
-    .Property("Hint", &TSample::Hint);
+[[maybe_unused]] const TPublish<TSample> samplePublished =
+    TPublish<TSample>()
+        .Property("Font", &TSample::GetFont, &TSample::SetFont)
+        .Property("Color", &TSample::Color)
+        .Property("Cursor", &TSample::Cursor)
+        .Property("DragCursor", &TSample::DragCursor)
+        .Property("Caption", &TSample::Caption)
+        .Property("ModalResult", &TSample::ModalResult)
+        .Property("TabOrder", &TSample::TabOrder)
+        .Property("ImeName", &TSample::ImeName)
+        .Property("Day", &TSample::Day)
+        .Property("Clock", &TSample::Clock)
+        .Property("Stamp", &TSample::Stamp)
+        .Property("FileName", &TSample::FileName)
+        .Property("Hint", &TSample::Hint);
 
-TClass EditorOf(TClass cls, const char* name) { return GetEditorClass(GetPropInfo(cls, name), cls); }
+TClass EditorOf(TClass cls, const char* name) {
+    return GetEditorClass(GetPropInfo(cls, name), cls);
+}
 
 TEST_F(Registrations, EachPropertyGetsItsEditor) {
     const struct {
@@ -112,12 +116,12 @@ TEST_F(Registrations, FontRowExpandsIntoItsOwnProperties) {
         subRows.emplace_back(e->GetName(), std::string(e->ClassName()));
     });
     EXPECT_EQ(subRows, (std::vector<std::pair<std::string, std::string>>{{"Charset", "TFontCharsetProperty"},
-                                                                          {"Color", "TColorProperty"},
-                                                                          {"Height", "TIntegerProperty"},
-                                                                          {"Name", "TFontNameProperty"},
-                                                                          {"Pitch", "TEnumProperty"},
-                                                                          {"Size", "TIntegerProperty"},
-                                                                          {"Style", "TSetProperty"}}));
+                                                                         {"Color", "TColorProperty"},
+                                                                         {"Height", "TIntegerProperty"},
+                                                                         {"Name", "TFontNameProperty"},
+                                                                         {"Pitch", "TEnumProperty"},
+                                                                         {"Size", "TIntegerProperty"},
+                                                                         {"Style", "TSetProperty"}}));
 }
 
 TEST_F(Registrations, FontNameRowListsTheScreenFonts) {

@@ -1,0 +1,75 @@
+// The inspector's two-column grids: names on the left, values on the right, one line per shown row.
+//
+// The grid keeps two row lists: the top-level rows of the selection (owned, and through them every
+// sub-row) and the rows now shown, in display order (not owned). Line i of the grid shows entry i of the
+// shown list; expanding and collapsing move existing rows in and out of it in one batch.
+#pragma once
+
+#include "objinsp/rows.h"
+#include "platform/forms/comctrls.h"
+#include "platform/forms/grids.h"
+
+class TObjectInspector;
+
+class TPropGrid : public TDrawGrid {
+    T_CLASS(TPropGrid, TDrawGrid)
+public:
+    // The grid of inspector on sheet: hidden, empty, two columns, rows 16 pixels high.
+    TPropGrid(TObjectInspector* inspector, TTabSheet* sheet);
+    ~TPropGrid() override;
+
+    static void DeclareMessages(TMessageTable<TPropGrid>& table);
+
+    // Fields, in declared order.
+    TObjectInspector* FInspector = nullptr; // not owned: the owner
+    bool FSizing = false;
+    int FSizingPos = 0;
+    std::unique_ptr<TPropList> FTopRows;
+    std::unique_ptr<TList> FRows; // TPropObject*, not owned
+    bool FUpdatingWidths = false;
+    bool FRowsToggled = false;
+    int FGlyphWidth = 0;
+    TRect FCheckRect;
+    bool FCheckTracking = false;
+    bool FCheckDown = false;
+
+    // Row count from the shown rows, and the grid shown (fitted and focused) when activate is set.
+    void UpdateGrid(bool activate);
+    // The row on grid line index; raises the list's index error outside.
+    TPropObject* RowAt(int index) const { return static_cast<TPropObject*>(FRows->Items(index)); }
+    // Gives the value column the rest of the grid's width.
+    void FitValueColumn();
+    bool VertScrollBarShown();
+
+    // Row lists.
+    void BuildRows();
+    void ExpandRow(TPropObject* row);
+    void CollapseRow(TPropObject* row);
+    void RefreshValues();
+    void ClearRows();
+    // True while the in-place editor's text belongs to a row of the current lists.
+    bool EditorRowValid() const { return FEditorRowValid; }
+
+protected:
+    bool SelectCell(int col, int row) override;
+    std::string GetEditText(int col, int row) override;
+    void WMWindowPosChanged(TWMWindowPosChanged& msg);
+
+private:
+    // Appends the shown descendants of row, depth first, to out.
+    static void CollectShown(const TPropObject* row, std::vector<void*>& out);
+    static int CountShown(const TPropObject* row);
+
+    bool FEditorRowValid = false;
+    // Rows taken out by the last ClearRows: an operation still running on one of them (a value being
+    // set, an editor's Edit that leads to a new selection) may use it until it returns, so they are
+    // freed at the next ClearRows or with the grid.
+    std::unique_ptr<TPropList> FReleased;
+};
+
+// The Events grid: the same grid, given event rows.
+class TMethodGrid : public TPropGrid {
+    T_CLASS(TMethodGrid, TPropGrid)
+public:
+    using TPropGrid::TPropGrid;
+};

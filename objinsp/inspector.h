@@ -1,0 +1,98 @@
+// The inspector window: a stay-on-top tool window with a component chooser and two pages, the
+// published properties and the events of the objects it inspects, each in a grid of rows.
+//
+// A host makes one (without an owner), sets SortByName, ShowMode, OnFilterProp and OnModified as it
+// likes, shows it, and hands it objects: Inspect (listed in the chooser), SelectObject, SetSelection or
+// SetObjectList. Inspected objects are never owned: the window asks each component to tell it of its
+// end and empties itself then.
+#pragma once
+
+#include "objinsp/designer.h"
+#include "objinsp/grid.h"
+#include "platform/forms/extctrls.h"
+#include "platform/forms/forms.h"
+#include "platform/forms/stdctrls.h"
+#include "platform/graphics/imglist.h"
+
+// Called for the first selected object (Editor nil, Name the caption to be) and for every property
+// before its row is made (Name the row's name); Accept false refuses.
+T_EVENT(TFilterPropEvent, TPersistent* /*Component*/, TPropertyEditor* /*Editor*/, std::string& /*Name*/,
+        bool& /*Accept*/);
+
+class TObjectInspector : public TForm {
+    T_CLASS(TObjectInspector, TForm)
+public:
+    // Makes the window from its layout, its designer and both grids (hidden), at the screen's bottom
+    // right corner. The window is not shown.
+    explicit TObjectInspector(TComponent* owner = nullptr);
+    // Frees the selection, then the designer, then the form with its grids and rows.
+    ~TObjectInspector() override;
+
+    // Components of the form, in declared order (owned by the form).
+    TImageList* PropImages = nullptr;
+    TPageControl* PropBook = nullptr;
+    TTabSheet* PropSheet = nullptr;
+    TTabSheet* MethodSheet = nullptr;
+    TPanel* Panel1 = nullptr;
+    TComboBox* Components = nullptr;
+    TImageList* BooleanImages = nullptr;
+
+    // Fields, in declared order.
+    TPropObject* FParentProp = nullptr;
+    TPropGrid* FCurrentGrid = nullptr;
+    TPropObjectClass FPropClass = nullptr;
+    bool SortByName = false;
+    TFilterPropEvent OnFilterProp;
+    std::unique_ptr<TComponentList> FSelection;
+    TFormDesigner* FDesigner = nullptr;
+    std::unique_ptr<TCustomDesigner> FCustomDesigner;
+    TPropGrid* FPropGrid = nullptr;     // owned by the form
+    TMethodGrid* FMethodGrid = nullptr; // owned by the form
+    TNotifyEvent OnModified;
+    uint8_t ShowMode = 3;
+
+    // Inspects the objects of list; ownership of list passes to the window, which frees it when the
+    // selection changes again. The list that already is the selection is kept, not freed.
+    void SetSelection(TComponentList* list);
+    void SelectObject(TPersistent* object);
+    // A component is listed in the chooser (again, if already listed) and made current; then inspected.
+    void Inspect(TPersistent* object);
+    // The chooser's entries become a copy of list (texts and objects); the first is inspected. The
+    // caller keeps list.
+    void SetObjectList(TStringList* list);
+    // Repaints every shown value that changed since it was read last, in both grids.
+    void RefreshValues();
+    // After a value was written by an editor: the Properties grid's values, then OnModified.
+    void DoModified();
+
+    void ClearSelection();
+    bool IsSelected(TComponent* component) const;
+    void ClearAll();
+    void ShowByMode();
+
+    // Row building.
+    void FillGrid(TTabSheet* sheet, TPropGrid* grid, TTypeKinds filter, TPropObjectClass rowClass);
+    void AddProperty(std::unique_ptr<TPropertyEditor> editor);
+    TPropObject* CreateRow(TPropObject* parent, const std::string& name,
+                           std::unique_ptr<TPropertyEditor> editor);
+
+    // The cell painter of both grids.
+    void GridDrawCell(TObject* sender, int col, int row, TRect rect, TGridDrawState state);
+
+    // Handlers named by the form.
+    void ComponentsChange(TObject* sender);
+    void FormClose(TObject* sender, TCloseAction& action);
+    void FormResize(TObject* sender);
+
+protected:
+    void Notification(TComponent* component, TOperation operation) override;
+
+private:
+    // The objects from the selection down to the row being filled: an object met again below itself
+    // (a property holding its own form, an object holding itself) gets its row but no sub-rows.
+    bool OnPath(const TPropertyEditor* editor) const;
+    std::vector<TObject*> FPath;
+
+    void AddChooserEntry(const std::string& name, TObject* object);
+    void ForgetChooserEntries(TComponent* component);
+};

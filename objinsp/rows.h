@@ -1,0 +1,72 @@
+// The rows behind the lines of the inspector's grids, and the list that owns them.
+//
+// A row holds the property editor of one property of the inspected objects, its place in the property
+// tree (indent, sub-rows, expanded or not), the text of its name column, the value text read last and
+// whether the value is a check box. Rows are made when a selection is built and never reused.
+#pragma once
+
+#include "platform/designer/dsgnintf.h"
+
+#include <memory>
+#include <string>
+
+class TPropGrid;
+class TPropList;
+
+class TPropObject : public TObject {
+    T_CLASS(TPropObject, TObject)
+public:
+    // Makes a row for editor (ownership passes to the row). A sub-row is appended to parent's
+    // children and indented 8 pixels more than its parent.
+    TPropObject(TPropObject* parent, const std::string& name, std::unique_ptr<TPropertyEditor> editor);
+    // Frees the sub-rows first: a sub-property's editor may use data of its parent's editor.
+    ~TPropObject() override;
+
+    std::unique_ptr<TPropertyEditor> FEditor;
+    std::unique_ptr<TPropList> FChildren;
+    bool FExpanded = false;
+    TPropGrid* FGrid = nullptr; // not owned
+    std::string FName;
+    std::string FValue;
+    int FIndent = 0;
+    bool FIsBoolean = false;
+
+    // Shows or hides the sub-rows in the grid; nothing for an unchanged value or a row without sub-rows.
+    void SetExpanded(bool value);
+    const std::string& GetPropName() const { return FName; }
+    // Re-reads the value text; true when it differs from the one read last.
+    bool UpdateValue();
+    // True when the value text reads "TRUE" in any letter case.
+    bool GetBoolValue() const;
+    // The editor's value, read anew at every call.
+    virtual std::string GetValueText() const;
+    // Writes value to every selected object through the editor (which tells the designer).
+    virtual void SetValueText(const std::string& value);
+};
+
+// The row class of the Events grid: an event row is an object of its own class.
+class TMethodObject : public TPropObject {
+    T_CLASS(TMethodObject, TPropObject)
+public:
+    using TPropObject::TPropObject;
+};
+
+// A list of rows that owns them.
+class TPropList : public TList {
+    T_CLASS(TPropList, TList)
+public:
+    TPropList() = default;
+    ~TPropList() override;
+
+    TPropObject* Row(int index) const { return static_cast<TPropObject*>(Items(index)); }
+    // Frees every row it holds, first to last, and empties the list.
+    void FreeItems();
+};
+
+// A row class reference: makes a row of one class.
+using TPropObjectClass = TPropObject* (*)(TPropObject* parent, const std::string& name,
+                                          std::unique_ptr<TPropertyEditor> editor);
+template <class R>
+TPropObject* NewRow(TPropObject* parent, const std::string& name, std::unique_ptr<TPropertyEditor> editor) {
+    return new R(parent, name, std::move(editor));
+}

@@ -1,0 +1,306 @@
+#include "objinsp/inspector.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+T_ENUM(TMood, mdCalm, mdHappy, mdGrumpy)
+
+// A component with the kinds of properties the rows treat differently.
+class TGadget : public TComponent {
+    T_CLASS(TGadget, TComponent)
+public:
+    explicit TGadget(TComponent* owner = nullptr) : TComponent(owner) {}
+
+    TFont* Font() const { return FFont.get(); }
+    void SetFont(TFont* value) { FFont->Assign(value); }
+    TGadget* Link() const { return FLink; }
+    void SetLink(TGadget* value) { FLink = value; }
+
+    int Left = 0;
+    bool Enabled = true;
+    TCaption Caption = "FALSE"; // a string reading like a Boolean is still text
+    std::string Text = "True";
+    TMood Mood = mdCalm;
+    TNotifyEvent OnClick;
+
+private:
+    std::unique_ptr<TFont> FFont = std::make_unique<TFont>();
+    TGadget* FLink = this; // refers back to itself
+};
+
+[[maybe_unused]] const TPublish<TGadget> gadgetPublished =
+    TPublish<TGadget>()
+        .Property("Left", &TGadget::Left)
+        .Property("Enabled", &TGadget::Enabled)
+        .Property("Caption", &TGadget::Caption)
+        .Property("Text", &TGadget::Text)
+        .Property("Mood", &TGadget::Mood)
+        .Property("Font", &TGadget::Font, &TGadget::SetFont)
+        .Property("Link", &TGadget::Link, &TGadget::SetLink)
+        .Property("OnClick", &TGadget::OnClick);
+
+// Receives the inspector's events.
+class TWatch : public TObject {
+    T_CLASS(TWatch, TObject)
+public:
+    void Modified(TObject*) { ++Modifications; }
+    void Filter(TPersistent*, TPropertyEditor* editor, std::string& name, bool& accept) {
+        if (!editor) {
+            name = "Caption of " + name;
+            accept = AcceptSelection;
+        } else if (name == "Left") {
+            name = "X";
+        } else if (name == "Font") {
+            accept = false;
+        }
+    }
+    int Modifications = 0;
+    bool AcceptSelection = true;
+};
+
+void Pump() {
+    for (int i = 0; i < 5; ++i)
+        Application->ProcessMessages();
+}
+
+class Inspector : public ::testing::Test {
+protected:
+    void SetUp() override {
+        inspector = NewForm<TObjectInspector>(nullptr);
+        gadget = new TGadget();
+        gadget->SetName("Gadget1");
+    }
+    void TearDown() override {
+        delete inspector;
+        delete gadget;
+    }
+    std::vector<std::string> ShownNames(TPropGrid* grid) const {
+        std::vector<std::string> out;
+        for (int i = 0; i < grid->FRows->Count(); ++i)
+            out.push_back(grid->RowAt(i)->FName);
+        return out;
+    }
+    TPropObject* TopRow(const std::string& name) const {
+        for (int i = 0; i < inspector->FPropGrid->FTopRows->Count(); ++i)
+            if (inspector->FPropGrid->FTopRows->Row(i)->FName == name)
+                return inspector->FPropGrid->FTopRows->Row(i);
+        return nullptr;
+    }
+
+    TObjectInspector* inspector = nullptr;
+    TGadget* gadget = nullptr;
+};
+
+TEST_F(Inspector, MadeHiddenAtTheScreensBottomRight) {
+    EXPECT_FALSE(inspector->Visible());
+    EXPECT_EQ(inspector->Left(), Screen->Width() - inspector->Width());
+    EXPECT_EQ(inspector->Top(), Screen->Height() - inspector->Height());
+    EXPECT_EQ(inspector->Caption(), "对象查看器");
+    EXPECT_FALSE(inspector->FPropGrid->Visible());
+    EXPECT_FALSE(inspector->FMethodGrid->Visible());
+    EXPECT_EQ(inspector->ShowMode, 3);
+}
+
+TEST_F(Inspector, RowsInDeclarationOrderOrByName) {
+    inspector->Inspect(gadget);
+    EXPECT_EQ(ShownNames(inspector->FPropGrid),
+              (std::vector<std::string>{"Name", "Tag", "Left", "Enabled", "Caption", "Text", "Mood", "Font",
+                                        "Link"}));
+    EXPECT_EQ(inspector->Caption(), "TGadget");
+    EXPECT_TRUE(inspector->Visible());
+    inspector->SortByName = true;
+    inspector->SelectObject(gadget);
+    EXPECT_EQ(ShownNames(inspector->FPropGrid),
+              (std::vector<std::string>{"Caption", "Enabled", "Font", "Left", "Link", "Mood", "Name", "Tag",
+                                        "Text"}));
+    EXPECT_EQ(inspector->FPropGrid->RowCount(), 9);
+}
+
+TEST_F(Inspector, TreeIndentsAndCheckBoxes) {
+    inspector->Inspect(gadget);
+    TPropObject* font = TopRow("Font");
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->FIndent, 0);
+    ASSERT_EQ(font->FChildren->Count(), 7); // built at once, collapsed
+    EXPECT_FALSE(font->FExpanded);
+    TPropObject* style = nullptr;
+    for (int i = 0; i < font->FChildren->Count(); ++i) {
+        EXPECT_EQ(font->FChildren->Row(i)->FIndent, 8);
+        if (font->FChildren->Row(i)->FName == "Style") style = font->FChildren->Row(i);
+    }
+    ASSERT_NE(style, nullptr);
+    ASSERT_EQ(style->FChildren->Count(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(style->FChildren->Row(i)->FIndent, 16);
+        EXPECT_TRUE(style->FChildren->Row(i)->FIsBoolean);
+    }
+    EXPECT_TRUE(TopRow("Enabled")->FIsBoolean);
+    EXPECT_TRUE(TopRow("Enabled")->GetBoolValue());
+    EXPECT_FALSE(TopRow("Caption")->FIsBoolean); // string editors are typed, whatever they read
+    EXPECT_FALSE(TopRow("Text")->FIsBoolean);
+    EXPECT_FALSE(TopRow("Mood")->FIsBoolean);
+    // An object met again below itself gets its row but no sub-rows: no endless tree.
+    EXPECT_EQ(TopRow("Link")->FChildren->Count(), 0);
+    EXPECT_EQ(TopRow("Link")->GetValueText(), "(TGadget)");
+}
+
+TEST_F(Inspector, ExpandAndCollapseMoveRowsInOneBatch) {
+    inspector->Inspect(gadget);
+    TPropGrid* grid = inspector->FPropGrid;
+    TPropObject* font = TopRow("Font");
+    TPropObject* style = font->FChildren->Row(6);
+    ASSERT_EQ(style->FName, "Style");
+    style->SetExpanded(true); // hidden below a collapsed row: nothing shown changes
+    EXPECT_EQ(grid->FRows->Count(), 9);
+    font->SetExpanded(true);
+    EXPECT_EQ(ShownNames(grid),
+              (std::vector<std::string>{"Name",   "Tag",      "Left",        "Enabled",     "Caption",
+                                        "Text",   "Mood",     "Font",        "Charset",     "Color",
+                                        "Height", "Name",     "Pitch",       "Size",        "Style",
+                                        "fsBold", "fsItalic", "fsUnderline", "fsStrikeOut", "Link"}));
+    EXPECT_EQ(grid->RowCount(), 20);
+    EXPECT_TRUE(grid->FRowsToggled);
+    font->SetExpanded(false);
+    EXPECT_EQ(grid->FRows->Count(), 9);
+    EXPECT_EQ(grid->RowCount(), 9);
+    font->SetExpanded(true);
+    EXPECT_EQ(grid->FRows->Count(), 20); // exactly the lines removed come back
+    TopRow("Left")->SetExpanded(true);   // no sub-rows: no-op
+    EXPECT_FALSE(TopRow("Left")->FExpanded);
+}
+
+TEST_F(Inspector, FilterRenamesRefusesAndCaptions) {
+    TWatch watch;
+    inspector->OnFilterProp = MethodOf<&TWatch::Filter>(&watch);
+    inspector->Inspect(gadget);
+    EXPECT_EQ(ShownNames(inspector->FPropGrid),
+              (std::vector<std::string>{"Name", "Tag", "X", "Enabled", "Caption", "Text", "Mood", "Link"}));
+    EXPECT_EQ(inspector->Caption(), "Caption of TGadget");
+    watch.AcceptSelection = false;
+    inspector->SelectObject(gadget);
+    EXPECT_FALSE(inspector->Visible());
+    EXPECT_EQ(inspector->FPropGrid->FRows->Count(), 8); // the refused selection's rows stay
+}
+
+TEST_F(Inspector, WritesGoToTheObjectAndRaiseOnModifiedOnce) {
+    TWatch watch;
+    inspector->OnModified = MethodOf<&TWatch::Modified>(&watch);
+    inspector->Inspect(gadget);
+    TopRow("Left")->SetValueText("42");
+    EXPECT_EQ(gadget->Left, 42);
+    EXPECT_EQ(watch.Modifications, 1);
+    EXPECT_EQ(TopRow("Left")->FValue, "42"); // refreshed on the way
+    EXPECT_THROW(TopRow("Left")->SetValueText("forty"), EConvertError);
+    EXPECT_EQ(gadget->Left, 42);
+    EXPECT_EQ(watch.Modifications, 1);
+}
+
+TEST_F(Inspector, EventRowsShowNotYetDone) {
+    gadget->OnClick = MethodOf<&TWatch::Modified>(static_cast<TWatch*>(nullptr));
+    inspector->Inspect(gadget);
+    TPropGrid* events = inspector->FMethodGrid;
+    ASSERT_EQ(events->FRows->Count(), 1);
+    EXPECT_STREQ(events->RowAt(0)->ClassName().data(), "TMethodObject");
+    EXPECT_EQ(events->RowAt(0)->GetValueText(), "还没做");
+    EXPECT_FALSE(events->Visible()); // the Properties page is active
+    TWatch watch;
+    inspector->OnModified = MethodOf<&TWatch::Modified>(&watch);
+    events->RowAt(0)->SetValueText("Button1Click");
+    EXPECT_TRUE(gadget->OnClick.Assigned());
+    EXPECT_EQ(watch.Modifications, 0);
+    events->RowAt(0)->SetValueText("");
+    EXPECT_FALSE(gadget->OnClick.Assigned());
+    EXPECT_EQ(watch.Modifications, 1);
+}
+
+TEST_F(Inspector, ChooserAndSelectionFollowDestroyedComponents) {
+    auto* other = new TGadget();
+    other->SetName("Other");
+    inspector->Inspect(other);
+    inspector->Inspect(gadget);
+    inspector->Inspect(gadget);
+    EXPECT_EQ(inspector->Components->Items()->Count(), 3);
+    EXPECT_EQ(inspector->Components->ItemIndex(), 2);
+    // A listed component that goes while not inspected loses its entry.
+    delete other;
+    EXPECT_EQ(inspector->Components->Items()->Count(), 2);
+    EXPECT_EQ(inspector->FPropGrid->FRows->Count(), 9);
+    // The inspected one empties the window, the chooser included.
+    delete gadget;
+    gadget = nullptr;
+    EXPECT_EQ(inspector->Components->Items()->Count(), 0);
+    EXPECT_EQ(inspector->FPropGrid->FRows->Count(), 0);
+    EXPECT_EQ(inspector->FSelection, nullptr);
+    EXPECT_FALSE(inspector->FPropGrid->Visible());
+    EXPECT_EQ(inspector->Caption(), "TGadget");
+}
+
+TEST_F(Inspector, SelectionListsAreTakenOverAndTheCurrentOneIsKept) {
+    auto* list = new TComponentList();
+    list->Add(gadget);
+    inspector->SetSelection(list);
+    EXPECT_EQ(inspector->FSelection.get(), list);
+    inspector->SetSelection(list); // the same list again: kept, not freed
+    EXPECT_EQ(inspector->FSelection.get(), list);
+    EXPECT_EQ(inspector->FSelection->Count(), 1);
+    EXPECT_EQ(inspector->FPropGrid->FRows->Count(), 9);
+    inspector->SetSelection(new TComponentList()); // empty: no rows, grids hidden
+    EXPECT_EQ(inspector->FPropGrid->FRows->Count(), 0);
+    EXPECT_FALSE(inspector->FPropGrid->Visible());
+}
+
+TEST_F(Inspector, ClosingHidesAndTheNextSelectionShows) {
+    inspector->Inspect(gadget);
+    ASSERT_TRUE(inspector->Visible());
+    inspector->Close();
+    EXPECT_FALSE(inspector->Visible());
+    inspector->SelectObject(gadget);
+    EXPECT_TRUE(inspector->Visible());
+    inspector->Close();
+    inspector->ShowMode = 0;
+    inspector->SelectObject(gadget);
+    EXPECT_FALSE(inspector->Visible());
+}
+
+TEST_F(Inspector, SetObjectListCopiesAndInspectsTheFirst) {
+    TStringList list;
+    list.AddObject("Gadget1", gadget);
+    list.AddObject("Self", gadget);
+    inspector->SetObjectList(&list);
+    EXPECT_EQ(inspector->Components->Items()->Count(), 2);
+    EXPECT_EQ(inspector->Components->ItemIndex(), 0);
+    EXPECT_EQ(inspector->FSelection->Items(0), gadget);
+    TStringList empty;
+    inspector->SetObjectList(&empty);
+    EXPECT_EQ(inspector->Components->Items()->Count(), 0);
+    EXPECT_EQ(inspector->FSelection->Items(0), gadget); // nothing else changes
+}
+
+TEST_F(Inspector, RefreshRepaintsOnlyChangedValues) {
+    inspector->Inspect(gadget);
+    gadget->Left = 7;
+    EXPECT_EQ(TopRow("Left")->FValue, "0");
+    inspector->RefreshValues();
+    EXPECT_EQ(TopRow("Left")->FValue, "7");
+    EXPECT_FALSE(TopRow("Left")->UpdateValue());
+}
+
+TEST(CustomDesigner, AnswersEmptyAndNamesComponents) {
+    TCustomDesigner designer;
+    designer.Modified(); // no window: nothing
+    TComponent named;
+    named.SetName("Panel1");
+    TComponent unnamed;
+    TFont font;
+    EXPECT_EQ(designer.GetObjectName(&named), "Panel1");
+    EXPECT_EQ(designer.GetObjectName(&unnamed), "");
+    EXPECT_EQ(designer.GetObjectName(&font), "");
+    EXPECT_EQ(designer.GetObjectName(nullptr), "");
+    EXPECT_EQ(designer.GetMethodName(TMethod{}), "还没做");
+    EXPECT_FALSE(designer.MethodExists("Button1Click"));
+    EXPECT_FALSE(designer.CreateMethod("x", nullptr).Assigned());
+    EXPECT_EQ(designer.Form(), nullptr);
+}
+
+} // namespace

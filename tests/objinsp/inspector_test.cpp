@@ -170,6 +170,21 @@ TEST_F(Inspector, ExpandAndCollapseMoveRowsInOneBatch) {
     EXPECT_FALSE(TopRow("Left")->FExpanded);
 }
 
+TEST_F(Inspector, ExpandingScrollsTheLastNewLineIntoView) {
+    inspector->Inspect(gadget);
+    TPropGrid* grid = inspector->FPropGrid;
+    inspector->SetBounds(inspector->Left(), inspector->Top(), 220, 200);
+    Pump();
+    const int fit = grid->VisibleRowCount();
+    ASSERT_LT(fit, 20);
+    TPropObject* font = TopRow("Font"); // line 7
+    font->FChildren->Row(6)->SetExpanded(true);
+    font->SetExpanded(true); // 11 new lines after line 7: the last new one is line 18
+    EXPECT_EQ(grid->TopRow(), 0 + (20 - 9) + (7 + 1 - 0) - fit);
+    font->SetExpanded(false); // collapsing never scrolls
+    EXPECT_EQ(grid->RowCount(), 9);
+}
+
 TEST_F(Inspector, FilterRenamesRefusesAndCaptions) {
     TWatch watch;
     inspector->OnFilterProp = MethodOf<&TWatch::Filter>(&watch);

@@ -69,4 +69,39 @@ TEST(GridPainting, GlyphNameValueAndCheckBoxPlaces) {
     delete object;
 }
 
+TEST(GridPainting, CurrentCheckBoxCellSubRowsAndMnemonics) {
+    auto* inspector = NewForm<TObjectInspector>(nullptr);
+    auto* object = new TPainted();
+    inspector->SortByName = true;
+    inspector->SelectObject(object); // rows: Amp, Enabled, Font, Name, Tag
+    TPropGrid* grid = inspector->FPropGrid;
+    grid->SetRow(1);                   // the check-box row becomes current
+    grid->RowAt(2)->SetExpanded(true); // Font's sub-rows follow it, indented 8
+    grid->Repaint();
+    for (int i = 0; i < 5; ++i)
+        Application->ProcessMessages();
+    const QImage image = WindowClientImage(grid->Handle());
+    const QRgb face = qRgb(0xC0, 0xC0, 0xC0);
+    // The current check-box row's value cell is clWindow; its name cell keeps the grid's colour.
+    const TRect check = grid->CellRect(1, 1);
+    EXPECT_EQ(image.pixel(check.Right - 2, check.Top + 1) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(image.pixel(grid->CellRect(0, 1).Right - 2, check.Top + 1) & 0xFFFFFF, face & 0xFFFFFF);
+    // The first sub-row (Charset, no glyph): name at FIndent + 13 = 21.
+    EXPECT_EQ(FirstInk(image, grid->CellRect(0, 3), face), 21);
+    // "A&B": the ampersand is not drawn, the B is underlined: ink on the line below the letters' feet
+    // only under the second letter.
+    const TRect amp = grid->CellRect(1, 0);
+    int underlineRow = -1;
+    for (int y = amp.Bottom - 1; y > amp.Top && underlineRow < 0; --y)
+        for (int x = amp.Left; x < amp.Left + 30; ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) != (face & 0xFFFFFF)) underlineRow = y;
+    ASSERT_GT(underlineRow, 0);
+    int inkLeft = -1;
+    for (int x = amp.Left; x < amp.Left + 30 && inkLeft < 0; ++x)
+        if ((image.pixel(x, underlineRow) & 0xFFFFFF) != (face & 0xFFFFFF)) inkLeft = x - amp.Left;
+    EXPECT_GT(inkLeft, 4); // not under the A, which starts at 2
+    delete inspector;
+    delete object;
+}
+
 } // namespace

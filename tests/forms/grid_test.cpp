@@ -602,12 +602,12 @@ namespace {
 
 // An editor as a descendant makes one: a red strip drawn at its right, kept clear of the text, and its
 // own double-click handler.
-class TStripEdit : public TInplaceEdit {
-    T_CLASS(TStripEdit, TInplaceEdit)
+class TGridStripEdit : public TInplaceEdit {
+    T_CLASS(TGridStripEdit, TInplaceEdit)
 public:
-    explicit TStripEdit(TComponent* owner) : TInplaceEdit(owner) {}
-    static void DeclareMessages(TMessageTable<TStripEdit>& t) {
-        t.On<&TStripEdit::WMPaint>(WM_PAINT).On<&TStripEdit::WMLButtonDblClk>(WM_LBUTTONDBLCLK);
+    explicit TGridStripEdit(TComponent* owner) : TInplaceEdit(owner) {}
+    static void DeclareMessages(TMessageTable<TGridStripEdit>& t) {
+        t.On<&TGridStripEdit::WMPaint>(WM_PAINT).On<&TGridStripEdit::WMLButtonDblClk>(WM_LBUTTONDBLCLK);
     }
     static constexpr int Strip = 16;
     int Loads = 0;
@@ -636,7 +636,7 @@ protected:
         TInplaceEdit::WMLButtonDblClk(msg);
     }
 };
-const TRegisterMessages<TStripEdit> stripEditMessages;
+const TRegisterMessages<TGridStripEdit> stripEditMessages;
 
 class TStripGrid : public TTestGrid {
     T_CLASS(TStripGrid, TTestGrid)
@@ -644,7 +644,7 @@ public:
     explicit TStripGrid(TComponent* owner) : TTestGrid(owner) {}
 
 protected:
-    TInplaceEdit* CreateEditor() override { return new TStripEdit(this); }
+    TInplaceEdit* CreateEditor() override { return new TGridStripEdit(this); }
 };
 
 TEST_F(GridTest, ADescendantEditorPaintsOverTheBoxAndGetsTheDoubleClick) {
@@ -655,7 +655,7 @@ TEST_F(GridTest, ADescendantEditorPaintsOverTheBoxAndGetsTheDoubleClick) {
     grid->SetParent(Form);
     grid->SetFocus();
     auto* editor =
-        Is<TStripEdit>(grid->InplaceEditor()) ? static_cast<TStripEdit*>(grid->InplaceEditor()) : nullptr;
+        Is<TGridStripEdit>(grid->InplaceEditor()) ? static_cast<TGridStripEdit*>(grid->InplaceEditor()) : nullptr;
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->Grid(), grid);
     EXPECT_EQ(editor->Loads, 1);
@@ -665,10 +665,10 @@ TEST_F(GridTest, ADescendantEditorPaintsOverTheBoxAndGetsTheDoubleClick) {
 
     RECT format;
     SendMessageA(editor->Handle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
-    EXPECT_EQ(format.Right, editor->Width() - 2 - TStripEdit::Strip);
+    EXPECT_EQ(format.Right, editor->Width() - 2 - TGridStripEdit::Strip);
     QImage image = Painted(editor->Handle());
     EXPECT_EQ(image.pixel(editor->Width() - 5, 5), qRgb(255, 0, 0));
-    EXPECT_EQ(image.pixel(editor->Width() - TStripEdit::Strip - 1, editor->Height() - 1), Rgb(clWindow));
+    EXPECT_EQ(image.pixel(editor->Width() - TGridStripEdit::Strip - 1, editor->Height() - 1), Rgb(clWindow));
 
     QPoint cell(100, 3 * 25 + 5); // column 1, row 3
     Press(grid->Handle(), cell);

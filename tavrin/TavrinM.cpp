@@ -80,7 +80,7 @@ TForm1::TForm1(TComponent* owner) : TForm(owner) {
 TForm1::~TForm1() = default;
 
 void TForm1::FormCreate(TObject*) {
-    FInspector = std::make_unique<TObjectInspector>(nullptr);
+    FInspector.reset(NewForm<TObjectInspector>(nullptr));
     FInspector->SortByName = true;
     FInspector->Show();
     FInspector->BringToFront();

@@ -117,6 +117,28 @@ TEST_F(Inspector, RowsInDeclarationOrderOrByName) {
     EXPECT_EQ(inspector->FPropGrid->RowCount(), 9);
 }
 
+TEST_F(Inspector, EditorStartsOnTheFirstValueAndTheValueColumnFillsTheGrid) {
+    inspector->Inspect(gadget);
+    Pump();
+    TPropGrid* grid = inspector->FPropGrid;
+    EXPECT_EQ(grid->Col(), 1);
+    EXPECT_EQ(grid->Row(), 0);
+    grid->SetCol(0); // the name column is never current
+    EXPECT_EQ(grid->Col(), 1);
+    ASSERT_NE(grid->InplaceEditor(), nullptr);
+    EXPECT_TRUE(grid->InplaceEditor()->Visible());
+    EXPECT_EQ(grid->InplaceEditor()->Text(), "Gadget1"); // row 0 is Name
+    const int scroll = grid->VertScrollBarShown() ? GetSystemMetrics(SM_CXVSCROLL) : 0;
+    EXPECT_EQ(grid->ColWidths(0), 98);
+    EXPECT_EQ(grid->ColWidths(1), grid->Width() - 98 - 2 * GetSystemMetrics(SM_CXBORDER) - 3 - scroll);
+    inspector->SetBounds(inspector->Left(), inspector->Top(), 300, 314);
+    Pump();
+    EXPECT_EQ(grid->ColWidths(0), 98); // resizing never changes the name column
+    EXPECT_EQ(grid->ColWidths(1), grid->Width() - 98 - 2 * GetSystemMetrics(SM_CXBORDER) - 3 -
+                                      (grid->VertScrollBarShown() ? GetSystemMetrics(SM_CXVSCROLL) : 0));
+    EXPECT_EQ(inspector->Components->Width(), inspector->Panel1->Width() - 8);
+}
+
 TEST_F(Inspector, TreeIndentsAndCheckBoxes) {
     inspector->Inspect(gadget);
     TPropObject* font = TopRow("Font");

@@ -1,6 +1,7 @@
 #include "objinsp/registrations.h"
 
 #include "platform/designer/stdeditors.h"
+#include "platform/forms/mplayer.h"
 
 TStringList* ValueListDrawers = nullptr;
 TBitmap* CursorImages = nullptr;
@@ -20,8 +21,8 @@ static void RegisterEditors() {
     RegisterPropertyEditor(TypeInfo<TCaption>(), nullptr, "Caption", TCaptionProperty::StaticClass());
     RegisterPropertyEditor(TypeInfo<TModalResult>(), nullptr, "ModalResult",
                            TModalResultProperty::StaticClass());
-    // The media player's FileName (String, TMediaPlayer, "FileName") registers here once the media
-    // player control exists.
+    RegisterPropertyEditor(TypeInfo<std::string>(), TMediaPlayer::StaticClass(), "FileName",
+                           TMPFilenameProperty::StaticClass());
     RegisterPropertyEditor(TypeInfo<TTabOrder>(), nullptr, "TabOrder", TTabOrderProperty::StaticClass());
     RegisterPropertyEditor(TypeInfo<TDate>(), nullptr, "", TDateProperty::StaticClass());
     RegisterPropertyEditor(TypeInfo<TTime>(), nullptr, "", TTimeProperty::StaticClass());

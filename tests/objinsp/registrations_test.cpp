@@ -3,6 +3,7 @@
 #include "platform/designer/startup.h"
 #include "platform/designer/stdeditors.h"
 #include "platform/forms/forms.h"
+#include "platform/forms/mplayer.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,7 @@ TEST_F(Registrations, EachPropertyGetsItsEditor) {
         {TSample::StaticClass(), "Clock", TTimeProperty::StaticClass()},
         {TSample::StaticClass(), "Stamp", TDateTimeProperty::StaticClass()},
         {TSample::StaticClass(), "FileName", TStringProperty::StaticClass()},
+        {TMediaPlayer::StaticClass(), "FileName", TMPFilenameProperty::StaticClass()},
         {TSample::StaticClass(), "Hint", TStringProperty::StaticClass()},
         // The font's own properties, as its sub-rows meet them.
         {TFont::StaticClass(), "Name", TFontNameProperty::StaticClass()},

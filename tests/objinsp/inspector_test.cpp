@@ -207,6 +207,22 @@ TEST_F(Inspector, ExpandingScrollsTheLastNewLineIntoView) {
     EXPECT_EQ(grid->RowCount(), 9);
 }
 
+TEST_F(Inspector, TwoClassesShowOnlyWhatTheyShare) {
+    TComponent plain;
+    plain.SetName("Plain");
+    auto* list = new TComponentList();
+    list->Add(gadget);
+    list->Add(&plain);
+    inspector->SetSelection(list);
+    // Name and Tag are common; the first object's value is shown.
+    EXPECT_EQ(ShownNames(inspector->FPropGrid), (std::vector<std::string>{"Name", "Tag"}));
+    EXPECT_EQ(inspector->FPropGrid->RowAt(0)->GetValueText(), "Gadget1");
+    inspector->FPropGrid->RowAt(1)->SetValueText("5"); // one write reaches both
+    EXPECT_EQ(gadget->Tag(), 5);
+    EXPECT_EQ(plain.Tag(), 5);
+    inspector->SelectObject(gadget); // the next selection forgets the old list
+}
+
 TEST_F(Inspector, FilterRenamesRefusesAndCaptions) {
     TWatch watch;
     inspector->OnFilterProp = MethodOf<&TWatch::Filter>(&watch);

@@ -86,6 +86,15 @@ TEST(GridPainting, CurrentCheckBoxCellSubRowsAndMnemonics) {
     const TRect check = grid->CellRect(1, 1);
     EXPECT_EQ(image.pixel(check.Right - 2, check.Top + 1) & 0xFFFFFF, 0xFFFFFFu);
     EXPECT_EQ(image.pixel(grid->CellRect(0, 1).Right - 2, check.Top + 1) & 0xFFFFFF, face & 0xFFFFFF);
+    // A pressed check box on the current row is drawn sunken: the edge at (3, 2) turns dark grey.
+    grid->FCheckDown = true;
+    grid->InvalidateCell(1, 1);
+    grid->Repaint();
+    for (int i = 0; i < 5; ++i)
+        Application->ProcessMessages();
+    const QImage pressed = WindowClientImage(grid->Handle());
+    const int glyphTop = (check.Top + check.Bottom - 15) / 2;
+    EXPECT_EQ(pressed.pixel(check.Left + 2 + 3, glyphTop + 2) & 0xFFFFFF, qRgb(123, 123, 123) & 0xFFFFFF);
     // The first sub-row (Charset, no glyph): name at FIndent + 13 = 21.
     EXPECT_EQ(FirstInk(image, grid->CellRect(0, 3), face), 21);
     // "A&B": the ampersand is not drawn, the B is underlined: ink on the line below the letters' feet

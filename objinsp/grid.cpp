@@ -2,6 +2,8 @@
 
 #include "objinsp/inspector.h"
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 void TPropGrid::DeclareMessages(TMessageTable<TPropGrid>& t) {
@@ -86,16 +88,22 @@ std::string TPropGrid::GetEditText(int col, int row) {
 }
 
 void TPropGrid::BuildRows() {
-    if (!FInspector->SortByName) {
-        FTopRows->Sort([](void* a, void* b) {
-            return static_cast<TPropObject*>(a)->FEditor->GetPropInfo()->NameIndex() -
-                   static_cast<TPropObject*>(b)->FEditor->GetPropInfo()->NameIndex();
-        });
-    }
     std::vector<void*> top;
     top.reserve(static_cast<size_t>(FTopRows->Count()));
-    for (int i = 0; i < FTopRows->Count(); ++i)
-        top.push_back(FTopRows->Items(i));
+    for (int i = 0; i < FTopRows->Count(); ++i) top.push_back(FTopRows->Items(i));
+    if (!FInspector->SortByName) {
+        // Declaration order: each row's NameIndex read once, then one sort of (index, row) pairs.
+        std::vector<std::pair<int, void*>> keyed;
+        keyed.reserve(top.size());
+        for (void* row : top)
+            keyed.emplace_back(static_cast<TPropObject*>(row)->FEditor->GetPropInfo()->NameIndex(), row);
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (size_t i = 0; i < keyed.size(); ++i) {
+            top[i] = keyed[i].second;
+            FTopRows->SetItems(static_cast<int>(i), keyed[i].second);
+        }
+    }
     FRows->InsertItems(FRows->Count(), top);
 }
 
@@ -155,14 +163,10 @@ void TPropGrid::RefreshValues() {
 
 void TPropGrid::ClearRows() {
     FReleased->FreeItems();
-    std::vector<void*> taken;
-    taken.reserve(static_cast<size_t>(FTopRows->Count()));
-    for (int i = 0; i < FTopRows->Count(); ++i)
-        taken.push_back(FTopRows->Items(i));
-    FTopRows->Clear();
+    // The taken-out rows change lists whole: no copy, no allocation per row.
+    std::swap(FReleased, FTopRows);
     FRows->Clear();
     FEditorRowValid = false;
     SetEditorMode(false);
     if (TInplaceEdit* editor = InplaceEditor()) editor->SetModified(false);
-    FReleased->InsertItems(0, taken);
 }

@@ -13,7 +13,8 @@ TPropObject::TPropObject(TPropObject* parent, const std::string& name,
     FName = name;
     try {
         FValue = GetValueText();
-        const std::string upper = UpperCase(FEditor->GetValue());
+        // Both row classes read their value text from the editor: read it once.
+        const std::string upper = UpperCase(FValue);
         FIsBoolean = !Is<TStringProperty>(FEditor.get()) && (upper == "TRUE" || upper == "FALSE");
     } catch (...) {
         // The half-made row is freed by the failed construction: the parent must not keep it.

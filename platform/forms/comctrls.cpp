@@ -159,6 +159,7 @@ void TPageControl::SetTabWidth(int value) {
     if (value < 0) value = 0;
     if (value == FTabWidth) return;
     FTabWidth = value;
+    ClampFirstTab();
     Invalidate();
 }
 
@@ -184,11 +185,64 @@ void TPageControl::AdjustClientRect(TRect& rect) {
     rect = DisplayRect();
 }
 
+int TPageControl::VisibleTabCount() const {
+    int count = 0;
+    for (TTabSheet* p : FPages)
+        if (p->FTabVisible) ++count;
+    return count;
+}
+
+int TPageControl::TabWidthOf(TTabSheet* page) {
+    return FTabWidth ? FTabWidth : MeasureText(FFont.get(), page->Caption()).cx + 12;
+}
+
+bool TPageControl::TabsFit() {
+    int total = 0;
+    for (TTabSheet* p : FPages)
+        if (p->FTabVisible) total += TabWidthOf(p);
+    // The tabs start 2 pixels in; the active one grows by 2 on either side.
+    return 2 + total + 2 <= ClientWidth();
+}
+
+TRect TPageControl::ScrollerRect() {
+    if (TabsFit()) return TRect{};
+    int th = TabRowHeight();
+    int size = std::clamp(th - 2, 8, 16);
+    int right = ClientWidth() - 2;
+    int bottom = th + 1; // just above the frame's top line
+    return Rect(std::max(0, right - 2 * size), std::max(0, bottom - size), right, bottom);
+}
+
+void TPageControl::ClampFirstTab() {
+    int count = VisibleTabCount();
+    if (TabsFit() || count == 0) {
+        FFirstTab = 0;
+        return;
+    }
+    FFirstTab = std::clamp(FFirstTab, 0, count - 1);
+    int active = FActivePage ? FActivePage->TabIndex() : -1;
+    if (active < 0) return;
+    if (active < FFirstTab) FFirstTab = active;
+    // Scroll on until the active tab ends left of the scroller (or is the first shown).
+    int limit = ScrollerRect().Left;
+    while (FFirstTab < active && TabRect(active).Right > limit)
+        ++FFirstTab;
+}
+
 TRect TPageControl::TabRect(int tabIndex) {
     int x = 2, index = 0, top = 2, bottom = TabRowHeight() + 2;
+    int first = TabsFit() ? 0 : FFirstTab;
+    // The tabs scrolled out lie left of the row.
     for (TTabSheet* p : FPages) {
         if (!p->FTabVisible) continue;
-        int w = FTabWidth ? FTabWidth : MeasureText(FFont.get(), p->Caption()).cx + 12;
+        if (index == first) break;
+        x -= TabWidthOf(p);
+        ++index;
+    }
+    index = 0;
+    for (TTabSheet* p : FPages) {
+        if (!p->FTabVisible) continue;
+        int w = TabWidthOf(p);
         if (index == tabIndex) return Rect(x, top, x + w, bottom);
         x += w;
         ++index;
@@ -197,11 +251,15 @@ TRect TPageControl::TabRect(int tabIndex) {
 }
 
 int TPageControl::IndexOfTabAt(int x, int y) {
-    int count = 0;
-    for (TTabSheet* p : FPages)
-        if (p->FTabVisible) ++count;
-    for (int i = 0; i < count; ++i)
-        if (TabRect(i).Contains(TPoint{x, y})) return i;
+    TPoint pt{x, y};
+    TRect scroller = ScrollerRect();
+    if (!scroller.IsEmpty() && scroller.Contains(pt)) return -1;
+    int count = VisibleTabCount();
+    for (int i = 0; i < count; ++i) {
+        TRect r = TabRect(i);
+        if (r.Right <= 0) continue; // scrolled out
+        if (r.Contains(pt)) return i;
+    }
     return -1;
 }
 
@@ -254,6 +312,7 @@ bool TPageControl::ChangeActivePage(TTabSheet* page, bool ask) {
         page->BringToFront();
     }
     if (old) old->SetVisible(false);
+    ClampFirstTab();
     Invalidate();
     if (ask) Change();
     return true;
@@ -289,6 +348,7 @@ void TPageControl::RemovePage(TTabSheet* page) {
 void TPageControl::PagesChanged() {
     if (FComponentState.Contains(csDestroying)) return;
     if (FActivePage) FActivePage->SetBoundsRect(DisplayRect());
+    ClampFirstTab();
     Invalidate();
 }
 
@@ -305,13 +365,16 @@ void TPageControl::Paint() {
 
     c->Font()->Assign(Font());
     int active = FActivePage ? FActivePage->TabIndex() : -1;
-    int index = 0;
-    for (TTabSheet* p : FPages) {
-        if (!p->FTabVisible) continue;
+    TRect scroller = ScrollerRect();
+    // The other tabs first, the active one last: it overlaps its neighbours, not they it.
+    auto paintTab = [&](TTabSheet* p, int index) {
         TRect r = TabRect(index);
+        if (r.Right <= 0) return; // scrolled out
+        if (!scroller.IsEmpty() && r.Left >= scroller.Left) return;
         bool selected = index == active;
-        // The active tab stands out: larger, and open towards its page.
-        if (selected) r = Rect(r.Left - 2, r.Top - 2, r.Right + 2, r.Bottom + 1);
+        // The active tab stands out: larger, and open towards its page (its face covers both lines of
+        // the frame's top edge).
+        if (selected) r = Rect(r.Left - 2, r.Top - 2, r.Right + 2, r.Bottom + 2);
         c->Brush()->SetColor(FColor);
         c->FillRect(r);
         c->Pen()->SetWidth(1);
@@ -341,12 +404,50 @@ void TPageControl::Paint() {
             TRect f = tr.Inflate(-1, -2);
             c->DrawFocusRect(f);
         }
+    };
+    TTabSheet* activeSheet = nullptr;
+    int index = 0;
+    for (TTabSheet* p : FPages) {
+        if (!p->FTabVisible) continue;
+        if (index == active)
+            activeSheet = p;
+        else
+            paintTab(p, index);
         ++index;
     }
+    if (activeSheet) paintTab(activeSheet, active);
+    PaintScroller(c);
+}
+
+void TPageControl::PaintScroller(TCanvas* c) {
+    TRect r = ScrollerRect();
+    if (r.IsEmpty()) return;
+    int count = VisibleTabCount();
+    // What a tab cut by the scroller would show beside it is cleared, down to the frame.
+    c->Brush()->SetStyle(bsSolid);
+    c->Brush()->SetColor(FColor);
+    c->FillRect(Rect(r.Left, 0, ClientWidth(), TabRowHeight() + 2));
+    int half = r.Left + r.Width() / 2;
+    bool canLeft = FFirstTab > 0;
+    bool canRight = count > 0 && FFirstTab < count - 1 && TabRect(count - 1).Right > r.Left;
+    RECT left = Rect(r.Left, r.Top, half, r.Bottom);
+    RECT right = Rect(half, r.Top, r.Right, r.Bottom);
+    DrawFrameControl(c->Handle(), &left, DFC_SCROLL, DFCS_SCROLLLEFT | (canLeft ? 0u : UINT(DFCS_INACTIVE)));
+    DrawFrameControl(c->Handle(), &right, DFC_SCROLL,
+                     DFCS_SCROLLRIGHT | (canRight ? 0u : UINT(DFCS_INACTIVE)));
 }
 
 void TPageControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
-    if (button == mbLeft) {
+    TRect scroller = ScrollerRect();
+    if (button == mbLeft && !scroller.IsEmpty() && scroller.Contains(TPoint{x, y})) {
+        int count = VisibleTabCount();
+        if (x < scroller.Left + scroller.Width() / 2) {
+            if (FFirstTab > 0) --FFirstTab;
+        } else if (FFirstTab < count - 1 && TabRect(count - 1).Right > scroller.Left) {
+            ++FFirstTab;
+        }
+        Invalidate();
+    } else if (button == mbLeft) {
         int tab = IndexOfTabAt(x, y);
         if (tab >= 0) {
             for (TTabSheet* p : FPages)

@@ -72,6 +72,11 @@ public:
     int IndexOfTabAt(int x, int y);
     // Where the pages lie.
     TRect DisplayRect();
+    // When the tabs do not fit the width, two arrow buttons at the right end of the tab row scroll
+    // them; the rectangle of both buttons, empty while the tabs fit.
+    TRect ScrollerRect();
+    // The first tab shown at the left of the tab row (tabs before it are scrolled out).
+    int FirstTab() const { return FFirstTab; }
     // The page after (or before) current, wrapping round, among the pages with visible tabs.
     TTabSheet* FindNextPage(TTabSheet* current, bool goForward, bool checkTabVisible);
     void SelectNextPage(bool goForward);
@@ -97,6 +102,12 @@ protected:
     void RemovePage(TTabSheet* page);
     void PagesChanged();
     int TabRowHeight();
+    int VisibleTabCount() const;
+    int TabWidthOf(TTabSheet* page);
+    bool TabsFit();
+    // Keeps the first tab shown within range and the active tab in view.
+    void ClampFirstTab();
+    void PaintScroller(TCanvas* c);
     void CMDialogKey(TWMKey& msg);
     void CMFontChanged(TMessage& msg);
 
@@ -105,6 +116,7 @@ protected:
     std::vector<TTabSheet*> FPages;   // not owned: the sheets are children
     int FTabWidth = 0;
     int FTabHeight = 0;
+    int FFirstTab = 0;
     TNotifyEvent FOnChange;
     TTabChangingEvent FOnChanging;
 

@@ -805,6 +805,13 @@ LRESULT ComboBoxWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     if (!c) return DefWindowProcA(h, message, wParam, lParam);
     switch (message) {
     case WM_CREATE:
+        // Scroll styles given to a combo box are meant for its drop-down list, which has its own bar;
+        // the field itself never shows one.
+        if (h->Style & (WS_VSCROLL | WS_HSCROLL)) {
+            h->Style &= ~DWORD(WS_VSCROLL | WS_HSCROLL);
+            SetWindowPos(h, nullptr, 0, 0, 0, 0,
+                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+        }
         CreateComboList(h, c);
         if (LiveWindow(h) && h->Rect.height() != ComboHeight(c))
             SetWindowPos(h, nullptr, 0, 0, h->Rect.width(), ComboHeight(c),

@@ -1,6 +1,6 @@
 // The inspector's costs beside a plain QTreeWidget measured in the same run: building rows for a
 // selection, expanding and collapsing, refreshing values, repainting, and the heap bytes of a row.
-#include "objinsp/inspector.h"
+#include "objinsp/window.h"
 #include "objinsp/registrations.h"
 #include "platform/designer/startup.h"
 

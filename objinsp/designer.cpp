@@ -1,6 +1,6 @@
 #include "objinsp/designer.h"
 
-#include "objinsp/inspector.h"
+#include "objinsp/window.h"
 
 bool TCustomDesigner::IsDesignMsg(TControl*, TMessage&) {
     return false;

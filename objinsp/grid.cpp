@@ -1,6 +1,6 @@
 #include "objinsp/grid.h"
 
-#include "objinsp/inspector.h"
+#include "objinsp/window.h"
 
 #include <algorithm>
 #include <utility>

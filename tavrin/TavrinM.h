@@ -3,7 +3,7 @@
 // every component of the form; "Move Image" moves the picture and has the inspector reread its values.
 #pragma once
 
-#include "objinsp/inspector.h"
+#include "objinsp/window.h"
 #include "platform/forms/buttons.h"
 #include "platform/forms/dialogs.h"
 #include "platform/forms/extctrls.h"

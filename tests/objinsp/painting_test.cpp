@@ -1,5 +1,5 @@
 // Cells as the grid paints them, read from the grid window's pixels.
-#include "objinsp/inspector.h"
+#include "objinsp/window.h"
 #include "platform/windows/window_p.h"
 
 #include <gtest/gtest.h>

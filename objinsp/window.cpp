@@ -1,4 +1,4 @@
-#include "objinsp/inspector.h"
+#include "objinsp/window.h"
 
 #include <algorithm>
 

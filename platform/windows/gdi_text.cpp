@@ -393,12 +393,12 @@ int DrawTextA(HDC dc, const char* text, int length, RECT* r, UINT format) {
         p.setClipRect(QRect(r->Left, r->Top, rectWidth, r->Bottom - r->Top), Qt::IntersectClip);
     int y = top;
     for (const auto& line : lines) {
-        int width = fm.horizontalAdvance(line.Text);
+        // Left-aligned text needs no width: measuring would shape the line a second time.
         int x = r->Left;
         if (format & DT_CENTER)
-            x = r->Left + (rectWidth - width) / 2;
+            x = r->Left + (rectWidth - fm.horizontalAdvance(line.Text)) / 2;
         else if (format & DT_RIGHT)
-            x = r->Right - width;
+            x = r->Right - fm.horizontalAdvance(line.Text);
         std::vector<int> marks;
         for (int u : underlined)
             if (u >= line.Start && u < line.Start + line.Text.size()) marks.push_back(u - line.Start);

@@ -260,24 +260,6 @@ template <class TState> TState* StateOf(HWND h) {
     return dynamic_cast<TState*>(h->Control.get());
 }
 
-// Runs `paint` with the context of WM_PAINT: wParam's when the caller gives one (a subclass painting
-// through its own PaintWindow), else BeginPaint's.
-template <class F> void PaintWith(HWND h, WPARAM wParam, F&& paint) {
-    if (wParam) {
-        paint(reinterpret_cast<HDC>(wParam));
-        return;
-    }
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(h, &ps);
-    if (!dc) return;
-    struct TEnd {
-        HWND H;
-        PAINTSTRUCT& P;
-        ~TEnd() { EndPaint(H, &P); }
-    } end{h, ps};
-    paint(dc);
-}
-
 std::string WindowText(HWND h) {
     int n = GetWindowTextLengthA(h);
     std::string s(size_t(n) + 1, '\0');

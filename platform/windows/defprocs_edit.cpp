@@ -537,19 +537,7 @@ LRESULT EditWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         ScrollToCaret(h, e);
         return 0;
     case WM_PAINT:
-        if (wParam) {
-            PaintEdit(h, reinterpret_cast<HDC>(wParam), e);
-        } else {
-            PAINTSTRUCT ps;
-            if (HDC dc = BeginPaint(h, &ps)) {
-                struct TEnd {
-                    HWND H;
-                    PAINTSTRUCT& P;
-                    ~TEnd() { EndPaint(H, &P); }
-                } end{h, ps};
-                PaintEdit(h, dc, e);
-            }
-        }
+        PaintWith(h, wParam, [&](HDC dc) { PaintEdit(h, dc, e); });
         return 0;
     case WM_PRINTCLIENT:
         PaintEdit(h, reinterpret_cast<HDC>(wParam), e);

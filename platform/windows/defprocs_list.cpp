@@ -514,19 +514,7 @@ LRESULT ListBoxWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         if (LiveWindow(h)) UpdateScrollBar(h, l);
         return 0;
     case WM_PAINT:
-        if (wParam) {
-            PaintList(h, reinterpret_cast<HDC>(wParam), l);
-        } else {
-            PAINTSTRUCT ps;
-            if (HDC dc = BeginPaint(h, &ps)) {
-                struct TEnd {
-                    HWND H;
-                    PAINTSTRUCT& P;
-                    ~TEnd() { EndPaint(H, &P); }
-                } end{h, ps};
-                PaintList(h, dc, l);
-            }
-        }
+        PaintWith(h, wParam, [&](HDC dc) { PaintList(h, dc, l); });
         return 0;
     case WM_PRINTCLIENT:
         PaintList(h, reinterpret_cast<HDC>(wParam), l);
@@ -838,19 +826,7 @@ LRESULT ComboBoxWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         return 0;
     }
     case WM_PAINT:
-        if (wParam) {
-            PaintCombo(h, reinterpret_cast<HDC>(wParam), c);
-        } else {
-            PAINTSTRUCT ps;
-            if (HDC dc = BeginPaint(h, &ps)) {
-                struct TEnd {
-                    HWND H;
-                    PAINTSTRUCT& P;
-                    ~TEnd() { EndPaint(H, &P); }
-                } end{h, ps};
-                PaintCombo(h, dc, c);
-            }
-        }
+        PaintWith(h, wParam, [&](HDC dc) { PaintCombo(h, dc, c); });
         return 0;
     case WM_PRINTCLIENT:
         PaintCombo(h, reinterpret_cast<HDC>(wParam), c);

@@ -271,6 +271,24 @@ void NotifyParent(HWND h, int code);
 // when it has none); DefWindowProc's answer when nobody chooses.
 HBRUSH ControlColor(HWND h, HDC dc, UINT ctlColorMessage);
 
+// Runs `paint` with the context of WM_PAINT: wParam's when the caller gives one (a subclass painting
+// through its own PaintWindow), else BeginPaint's.
+template <class F> void PaintWith(HWND h, WPARAM wParam, F&& paint) {
+    if (wParam) {
+        paint(reinterpret_cast<HDC>(wParam));
+        return;
+    }
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    if (!dc) return;
+    struct TEnd {
+        HWND H;
+        PAINTSTRUCT& P;
+        ~TEnd() { EndPaint(H, &P); }
+    } end{h, ps};
+    paint(dc);
+}
+
 // For tests: the backing image of a window (drawing in progress finished first), its client part,
 // and what the user sees, child windows included.
 QImage* WindowBackingImage(HWND h);

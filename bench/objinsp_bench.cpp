@@ -22,11 +22,13 @@
 
 namespace {
 std::atomic<int64_t> liveBytes{0};
+std::atomic<int64_t> allocations{0};
 
 void* CountedAlloc(size_t size) {
     void* p = std::malloc(size ? size : 1);
     if (!p) throw std::bad_alloc();
     liveBytes.fetch_add(static_cast<int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
+    allocations.fetch_add(1, std::memory_order_relaxed);
     return p;
 }
 void CountedFree(void* p) noexcept {
@@ -480,17 +482,21 @@ void MemoryPerRow(benchmark::State& state) {
     TObjectInspector* inspector = Inspector();
     TMixFields* object = MixOf(10000);
     int64_t bytes = 0;
+    int64_t allocated = 0;
     int shown = 0, built = 0;
     for (auto _ : state) {
         Drop(inspector);
         const int64_t before = liveBytes.load();
+        const int64_t allocatedBefore = allocations.load();
         inspector->SelectObject(object);
         bytes = liveBytes.load() - before;
+        allocated = allocations.load() - allocatedBefore;
         shown = inspector->FPropGrid->FRows->Count();
         built = CountRows(inspector->FPropGrid->FTopRows.get());
     }
     state.counters["bytes_per_shown_row"] = double(bytes) / shown;
     state.counters["bytes_per_built_row"] = double(bytes) / built;
+    state.counters["allocations_per_built_row"] = double(allocated) / built;
     Drop(inspector);
 }
 BENCHMARK(MemoryPerRow)->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -1,7 +1,7 @@
 // The inspector's costs beside a plain QTreeWidget measured in the same run: building rows for a
 // selection, expanding and collapsing, refreshing values, repainting, and the heap bytes of a row.
-#include "objinsp/window.h"
 #include "objinsp/registrations.h"
+#include "objinsp/window.h"
 #include "platform/designer/startup.h"
 
 #include <benchmark/benchmark.h>
@@ -26,6 +26,14 @@ std::atomic<int64_t> allocations{0};
 
 void* CountedAlloc(size_t size) {
     void* p = std::malloc(size ? size : 1);
+    if (!p) throw std::bad_alloc();
+    liveBytes.fetch_add(static_cast<int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return p;
+}
+void* CountedAlignedAlloc(size_t size, std::align_val_t align) {
+    void* p = std::aligned_alloc(static_cast<size_t>(align),
+                                 (size + static_cast<size_t>(align) - 1) & ~(static_cast<size_t>(align) - 1));
     if (!p) throw std::bad_alloc();
     liveBytes.fetch_add(static_cast<int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
     allocations.fetch_add(1, std::memory_order_relaxed);
@@ -57,6 +65,24 @@ void* operator new[](size_t size, const std::nothrow_t&) noexcept {
     } catch (...) {
         return nullptr;
     }
+}
+void* operator new(size_t size, std::align_val_t align) {
+    return CountedAlignedAlloc(size, align);
+}
+void* operator new[](size_t size, std::align_val_t align) {
+    return CountedAlignedAlloc(size, align);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    CountedFree(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    CountedFree(p);
+}
+void operator delete(void* p, size_t, std::align_val_t) noexcept {
+    CountedFree(p);
+}
+void operator delete[](void* p, size_t, std::align_val_t) noexcept {
+    CountedFree(p);
 }
 void operator delete(void* p) noexcept {
     CountedFree(p);
@@ -268,7 +294,7 @@ void Drop(TObjectInspector* inspector) {
 int CountRows(const TPropList* list) {
     int n = list->Count();
     for (int i = 0; i < list->Count(); ++i)
-        n += CountRows(list->Row(i)->FChildren.get());
+        n += CountRows(&list->Row(i)->FChildren);
     return n;
 }
 
@@ -407,7 +433,7 @@ void ExpandCollapse(benchmark::State& state) {
     for (int i = 0; i < inspector->FPropGrid->FTopRows->Count(); ++i)
         if (inspector->FPropGrid->FTopRows->Row(i)->FName == "Wide")
             wideRow = inspector->FPropGrid->FTopRows->Row(i);
-    if (!wideRow || wideRow->FChildren->Count() != 1000) {
+    if (!wideRow || wideRow->FChildren.Count() != 1000) {
         state.SkipWithError("no row with 1,000 sub-rows");
         return;
     }

@@ -108,8 +108,8 @@ void TPropGrid::BuildRows() {
 }
 
 void TPropGrid::CollectShown(const TPropObject* row, std::vector<void*>& out) {
-    for (int i = 0; i < row->FChildren->Count(); ++i) {
-        TPropObject* child = row->FChildren->Row(i);
+    for (int i = 0; i < row->FChildren.Count(); ++i) {
+        TPropObject* child = row->FChildren.Row(i);
         out.push_back(child);
         if (child->FExpanded) CollectShown(child, out);
     }
@@ -117,8 +117,8 @@ void TPropGrid::CollectShown(const TPropObject* row, std::vector<void*>& out) {
 
 int TPropGrid::CountShown(const TPropObject* row) {
     int n = 0;
-    for (int i = 0; i < row->FChildren->Count(); ++i) {
-        const TPropObject* child = row->FChildren->Row(i);
+    for (int i = 0; i < row->FChildren.Count(); ++i) {
+        const TPropObject* child = row->FChildren.Row(i);
         n += 1 + (child->FExpanded ? CountShown(child) : 0);
     }
     return n;

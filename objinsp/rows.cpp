@@ -6,30 +6,29 @@ TPropObject::TPropObject(TPropObject* parent, const std::string& name,
                          std::unique_ptr<TPropertyEditor> editor)
     : FEditor(std::move(editor)) {
     if (parent) {
-        parent->FChildren->Add(this);
+        parent->FChildren.Add(this);
         FIndent = parent->FIndent + 8;
     }
-    FChildren = std::make_unique<TPropList>();
     FName = name;
     try {
         FValue = GetValueText();
         // Both row classes read their value text from the editor: read it once.
-        const std::string upper = UpperCase(FValue);
-        FIsBoolean = !Is<TStringProperty>(FEditor.get()) && (upper == "TRUE" || upper == "FALSE");
+        FIsBoolean =
+            !Is<TStringProperty>(FEditor.get()) && (SameText(FValue, "True") || SameText(FValue, "False"));
     } catch (...) {
         // The half-made row is freed by the failed construction: the parent must not keep it.
-        if (parent) parent->FChildren->Remove(this);
+        if (parent) parent->FChildren.Remove(this);
         throw;
     }
 }
 
 TPropObject::~TPropObject() {
-    FChildren.reset();
+    FChildren.FreeItems();
     FEditor.reset();
 }
 
 void TPropObject::SetExpanded(bool value) {
-    if (value == FExpanded || FChildren->Count() == 0) return;
+    if (value == FExpanded || FChildren.Count() == 0) return;
     FExpanded = value;
     if (value)
         FGrid->ExpandRow(this);

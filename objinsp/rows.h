@@ -6,12 +6,25 @@
 #pragma once
 
 #include "platform/designer/dsgnintf.h"
+#include "platform/rtl/slab.h"
 
 #include <memory>
 #include <string>
 
 class TPropGrid;
-class TPropList;
+class TPropObject;
+
+// A list of rows that owns them.
+class TPropList : public TList {
+    T_CLASS(TPropList, TList)
+public:
+    TPropList() = default;
+    ~TPropList() override;
+
+    TPropObject* Row(int index) const { return static_cast<TPropObject*>(Items(index)); }
+    // Frees every row it holds, first to last, and empties the list.
+    void FreeItems();
+};
 
 class TPropObject : public TObject {
     T_CLASS(TPropObject, TObject)
@@ -22,8 +35,12 @@ public:
     // Frees the sub-rows first: a sub-property's editor may use data of its parent's editor.
     ~TPropObject() override;
 
+    // A selection makes and frees its rows by the thousand: they come from the slab pool.
+    static void* operator new(size_t size) { return SlabAllocate(size); }
+    static void operator delete(void* p, size_t size) noexcept { SlabFree(p, size); }
+
     std::unique_ptr<TPropertyEditor> FEditor;
-    std::unique_ptr<TPropList> FChildren;
+    TPropList FChildren;
     bool FExpanded = false;
     TPropGrid* FGrid = nullptr; // not owned
     std::string FName;
@@ -49,18 +66,6 @@ class TMethodObject : public TPropObject {
     T_CLASS(TMethodObject, TPropObject)
 public:
     using TPropObject::TPropObject;
-};
-
-// A list of rows that owns them.
-class TPropList : public TList {
-    T_CLASS(TPropList, TList)
-public:
-    TPropList() = default;
-    ~TPropList() override;
-
-    TPropObject* Row(int index) const { return static_cast<TPropObject*>(Items(index)); }
-    // Frees every row it holds, first to last, and empties the list.
-    void FreeItems();
 };
 
 // A row class reference: makes a row of one class.

@@ -287,7 +287,7 @@ void TObjectInspector::GridDrawCell(TObject* sender, int col, int row, TRect rec
         TRect text = rect.Offset(r->FIndent, 0);
         text.Left += 2;
         text.Right -= 2;
-        if (r->FChildren->Count() > 0)
+        if (r->FChildren.Count() > 0)
             PropImages->Draw(canvas, text.Left, (text.Top + text.Bottom - PropImages->Height()) / 2,
                              r->FExpanded ? 1 : 0);
         text.Left += PropImages->Width() + 2;

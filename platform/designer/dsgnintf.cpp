@@ -29,8 +29,22 @@ std::unique_ptr<TPropertyEditor> TPropertyEditor::Create(TPropertyEditorClass ed
     if (propCount < 1) throw EListError(Format(SListCountError, {propCount}));
     std::unique_ptr<TPropertyEditor> editor(static_cast<TPropertyEditor*>(editorClass->NewInstance()));
     editor->FDesigner = designer;
-    editor->FPropList.resize(static_cast<size_t>(propCount));
+    editor->FPropList.Resize(static_cast<size_t>(propCount));
     return editor;
+}
+
+void TPropertyEditor::TEntries::Resize(size_t count) {
+    FOne = {};
+    FMore.reset(count > 1 ? new TInstProp[count] : nullptr);
+    FCount = count;
+}
+
+TPropertyEditor::TEntries& TPropertyEditor::TEntries::operator=(const TEntries& other) {
+    if (this == &other) return *this;
+    Resize(other.FCount);
+    for (size_t i = 0; i < FCount; ++i)
+        (*this)[i] = other[i];
+    return *this;
 }
 
 void TPropertyEditor::SetPropEntry(int index, TPersistent* instance, const TPropInfo* propInfo) {

@@ -9,6 +9,7 @@
 
 #include "platform/classes/classes.h"
 #include "platform/designer/designer.h"
+#include "platform/rtl/slab.h"
 
 #include <functional>
 #include <memory>
@@ -36,6 +37,10 @@ class TPropertyEditor : public TObject {
 public:
     TPropertyEditor() = default;
     ~TPropertyEditor() override = default;
+
+    // A selection makes and frees thousands of editors at once: they come from the slab pool.
+    static void* operator new(size_t size) { return SlabAllocate(size); }
+    static void operator delete(void* p, size_t size) noexcept { SlabFree(p, size); }
 
     // Makes an editor of editorClass for propCount objects. The caller then fills every entry with
     // SetPropEntry and calls Initialize. Ownership passes to the caller. Raises EPropertyError when
@@ -126,10 +131,29 @@ private:
         TPersistent* Instance = nullptr;
         const TPropInfo* PropInfo = nullptr;
     };
+    // The entries, one per object: the first inline (a single selection needs no more), all on the
+    // heap when there are more.
+    class TEntries {
+    public:
+        void Resize(size_t count);
+        TEntries& operator=(const TEntries& other);
+        size_t size() const { return FCount; }
+        TInstProp& operator[](size_t i) { return data()[i]; }
+        const TInstProp& operator[](size_t i) const { return data()[i]; }
+        const TInstProp* begin() const { return data(); }
+        const TInstProp* end() const { return data() + FCount; }
+
+    private:
+        TInstProp* data() { return FCount > 1 ? FMore.get() : &FOne; }
+        const TInstProp* data() const { return FCount > 1 ? FMore.get() : &FOne; }
+        TInstProp FOne;
+        std::unique_ptr<TInstProp[]> FMore;
+        size_t FCount = 0;
+    };
     void CheckIndex(int index) const;
 
     TFormDesigner* FDesigner = nullptr; // not owned
-    std::vector<TInstProp> FPropList;   // objects not owned
+    TEntries FPropList;                 // objects not owned
 };
 
 // ---------------------------------------------------------------------------------------------------

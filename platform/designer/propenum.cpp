@@ -54,6 +54,30 @@ void GetComponentProperties(TComponentList* components, TTypeKinds filter, TForm
     TPersistent* first = components->Items(0);
     const TClass firstClass = first->ClassType();
 
+    // Makes the editor of one shared property (props gives its record for object k) and offers it.
+    auto offer = [&](TPropertyEditorClass editorClass, auto&& props) {
+        auto editor = TPropertyEditor::Create(editorClass, designer, count);
+        for (int k = 0; k < count; ++k)
+            editor->SetPropEntry(k, components->Items(k), props(k));
+        editor->Initialize();
+        if (!editor->ValueAvailable()) return;
+        if (count > 1 && !editor->GetAttributes().Contains(paMultiSelect)) return;
+        proc(std::move(editor));
+    };
+
+    bool oneClass = true;
+    for (int k = 1; k < count && oneClass; ++k)
+        oneClass = components->Items(k)->ClassType() == firstClass;
+    if (oneClass) {
+        // Objects of one class share its property records and editor classes: no matching, no lists.
+        for (const TPropInfo* p : firstClass->SortedPropList()) {
+            if (!filter.Contains(p->PropType()->Kind) || !Usable(p)) continue;
+            if (TPropertyEditorClass editorClass = GetEditorClass(p, firstClass))
+                offer(editorClass, [p](int) { return p; });
+        }
+        return;
+    }
+
     const std::vector<const TPropInfo*> candidates = GetPropList(firstClass, filter, true);
     std::vector<TPropertyEditorClass> editors(candidates.size(), nullptr);
     for (size_t i = 0; i < candidates.size(); ++i)
@@ -82,16 +106,9 @@ void GetComponentProperties(TComponentList* components, TTypeKinds filter, TForm
         for (const TClassMatch& match : matches)
             if (!match.Props[i]) shared = false;
         if (!shared) continue;
-
-        auto editor = TPropertyEditor::Create(editors[i], designer, count);
-        for (int k = 0; k < count; ++k) {
+        offer(editors[i], [&](int k) {
             const int m = matchOf[static_cast<size_t>(k)];
-            editor->SetPropEntry(k, components->Items(k),
-                                 m < 0 ? candidates[i] : matches[static_cast<size_t>(m)].Props[i]);
-        }
-        editor->Initialize();
-        if (!editor->ValueAvailable()) continue;
-        if (count > 1 && !editor->GetAttributes().Contains(paMultiSelect)) continue;
-        proc(std::move(editor));
+            return m < 0 ? candidates[i] : matches[static_cast<size_t>(m)].Props[i];
+        });
     }
 }

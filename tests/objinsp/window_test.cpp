@@ -144,18 +144,18 @@ TEST_F(Inspector, TreeIndentsAndCheckBoxes) {
     TPropObject* font = TopRow("Font");
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(font->FIndent, 0);
-    ASSERT_EQ(font->FChildren->Count(), 7); // built at once, collapsed
+    ASSERT_EQ(font->FChildren.Count(), 7); // built at once, collapsed
     EXPECT_FALSE(font->FExpanded);
     TPropObject* style = nullptr;
-    for (int i = 0; i < font->FChildren->Count(); ++i) {
-        EXPECT_EQ(font->FChildren->Row(i)->FIndent, 8);
-        if (font->FChildren->Row(i)->FName == "Style") style = font->FChildren->Row(i);
+    for (int i = 0; i < font->FChildren.Count(); ++i) {
+        EXPECT_EQ(font->FChildren.Row(i)->FIndent, 8);
+        if (font->FChildren.Row(i)->FName == "Style") style = font->FChildren.Row(i);
     }
     ASSERT_NE(style, nullptr);
-    ASSERT_EQ(style->FChildren->Count(), 4);
+    ASSERT_EQ(style->FChildren.Count(), 4);
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(style->FChildren->Row(i)->FIndent, 16);
-        EXPECT_TRUE(style->FChildren->Row(i)->FIsBoolean);
+        EXPECT_EQ(style->FChildren.Row(i)->FIndent, 16);
+        EXPECT_TRUE(style->FChildren.Row(i)->FIsBoolean);
     }
     EXPECT_TRUE(TopRow("Enabled")->FIsBoolean);
     EXPECT_TRUE(TopRow("Enabled")->GetBoolValue());
@@ -163,7 +163,7 @@ TEST_F(Inspector, TreeIndentsAndCheckBoxes) {
     EXPECT_FALSE(TopRow("Text")->FIsBoolean);
     EXPECT_FALSE(TopRow("Mood")->FIsBoolean);
     // An object met again below itself gets its row but no sub-rows: no endless tree.
-    EXPECT_EQ(TopRow("Link")->FChildren->Count(), 0);
+    EXPECT_EQ(TopRow("Link")->FChildren.Count(), 0);
     EXPECT_EQ(TopRow("Link")->GetValueText(), "(TGadget)");
 }
 
@@ -171,7 +171,7 @@ TEST_F(Inspector, ExpandAndCollapseMoveRowsInOneBatch) {
     inspector->Inspect(gadget);
     TPropGrid* grid = inspector->FPropGrid;
     TPropObject* font = TopRow("Font");
-    TPropObject* style = font->FChildren->Row(6);
+    TPropObject* style = font->FChildren.Row(6);
     ASSERT_EQ(style->FName, "Style");
     style->SetExpanded(true); // hidden below a collapsed row: nothing shown changes
     EXPECT_EQ(grid->FRows->Count(), 9);
@@ -200,7 +200,7 @@ TEST_F(Inspector, ExpandingScrollsTheLastNewLineIntoView) {
     const int fit = grid->VisibleRowCount();
     ASSERT_LT(fit, 20);
     TPropObject* font = TopRow("Font"); // line 7
-    font->FChildren->Row(6)->SetExpanded(true);
+    font->FChildren.Row(6)->SetExpanded(true);
     font->SetExpanded(true); // 11 new lines after line 7: the last new one is line 18
     EXPECT_EQ(grid->TopRow(), 0 + (20 - 9) + (7 + 1 - 0) - fit);
     font->SetExpanded(false); // collapsing never scrolls

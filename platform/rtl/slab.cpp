@@ -1,0 +1,141 @@
+#include "platform/rtl/slab.h"
+
+#include <cstdint>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TAVRIN_SLAB_BYPASS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TAVRIN_SLAB_BYPASS 1
+#endif
+#endif
+
+namespace {
+
+constexpr size_t BlockSize = 64 * 1024; // blocks are aligned to their size: a slot finds its block
+constexpr size_t Granule = 16;
+constexpr size_t MaxSlot = 256;
+constexpr size_t ClassCount = MaxSlot / Granule;
+
+struct TSizeClass;
+
+struct TBlock {
+    TSizeClass* Owner;
+    TBlock* Prev; // in the owner's list of blocks with free slots
+    TBlock* Next;
+    void* FreeSlots; // freed slots, each holding the next one
+    char* Unused;    // the slots never handed out start here
+    char* End;
+    size_t Live;
+};
+
+constexpr size_t FirstSlotOffset = (sizeof(TBlock) + Granule - 1) / Granule * Granule;
+
+struct TSizeClass {
+    size_t SlotSize = 0;
+    TBlock* Partial = nullptr; // blocks with at least one free slot
+    TBlock* Spare = nullptr;   // one empty block kept back
+};
+
+// Never destroyed: objects may be freed during static destruction, after a pool would have gone.
+TSizeClass* Classes() {
+    static TSizeClass* classes = [] {
+        auto* c = new TSizeClass[ClassCount];
+        for (size_t i = 0; i < ClassCount; ++i)
+            c[i].SlotSize = (i + 1) * Granule;
+        return c;
+    }();
+    return classes;
+}
+
+size_t heldBytes = 0;
+
+void Link(TSizeClass& c, TBlock* b) {
+    b->Prev = nullptr;
+    b->Next = c.Partial;
+    if (c.Partial) c.Partial->Prev = b;
+    c.Partial = b;
+}
+
+void Unlink(TSizeClass& c, TBlock* b) {
+    if (b->Prev)
+        b->Prev->Next = b->Next;
+    else
+        c.Partial = b->Next;
+    if (b->Next) b->Next->Prev = b->Prev;
+    b->Prev = b->Next = nullptr;
+}
+
+TBlock* NewBlock(TSizeClass& c) {
+    void* memory = c.Spare;
+    c.Spare = nullptr;
+    if (!memory) {
+        memory = ::operator new(BlockSize, std::align_val_t(BlockSize));
+        heldBytes += BlockSize;
+    }
+    auto* b = static_cast<TBlock*>(memory);
+    b->Owner = &c;
+    b->FreeSlots = nullptr;
+    b->Unused = static_cast<char*>(memory) + FirstSlotOffset;
+    b->End = static_cast<char*>(memory) + BlockSize;
+    b->Live = 0;
+    Link(c, b);
+    return b;
+}
+
+bool Full(const TBlock* b) {
+    return !b->FreeSlots && b->Unused + b->Owner->SlotSize > b->End;
+}
+
+} // namespace
+
+void* SlabAllocate(size_t size) {
+#ifndef TAVRIN_SLAB_BYPASS
+    if (size != 0 && size <= MaxSlot) {
+        TSizeClass& c = Classes()[(size - 1) / Granule];
+        TBlock* b = c.Partial ? c.Partial : NewBlock(c);
+        void* slot;
+        if (b->FreeSlots) {
+            slot = b->FreeSlots;
+            b->FreeSlots = *static_cast<void**>(slot);
+        } else {
+            slot = b->Unused;
+            b->Unused += c.SlotSize;
+        }
+        ++b->Live;
+        if (Full(b)) Unlink(c, b);
+        return slot;
+    }
+#endif
+    return ::operator new(size);
+}
+
+void SlabFree(void* p, size_t size) noexcept {
+    if (!p) return;
+#ifndef TAVRIN_SLAB_BYPASS
+    if (size != 0 && size <= MaxSlot) {
+        auto* b = reinterpret_cast<TBlock*>(reinterpret_cast<uintptr_t>(p) & ~(BlockSize - 1));
+        TSizeClass& c = *b->Owner;
+        const bool wasFull = Full(b);
+        *static_cast<void**>(p) = b->FreeSlots;
+        b->FreeSlots = p;
+        if (wasFull) Link(c, b);
+        if (--b->Live == 0) {
+            Unlink(c, b);
+            if (!c.Spare) {
+                c.Spare = b;
+            } else {
+                ::operator delete(b, std::align_val_t(BlockSize));
+                heldBytes -= BlockSize;
+            }
+        }
+        return;
+    }
+#endif
+    ::operator delete(p, size);
+}
+
+size_t SlabHeldBytes() {
+    return heldBytes;
+}

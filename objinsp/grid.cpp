@@ -19,7 +19,7 @@ TPropGrid::TPropGrid(TObjectInspector* inspector, TTabSheet* sheet) : TDrawGrid(
     FGlyphWidth = inspector->PropImages->Width();
     SetVisible(false);
     FTopRows = std::make_unique<TPropList>();
-    FRows = std::make_unique<TList>();
+    FRows = std::make_unique<TRowList>();
     FReleased = std::make_unique<TPropList>();
     SetFixedRows(0);
     SetFixedCols(0);
@@ -88,15 +88,14 @@ std::string TPropGrid::GetEditText(int col, int row) {
 }
 
 void TPropGrid::BuildRows() {
-    std::vector<void*> top;
-    top.reserve(static_cast<size_t>(FTopRows->Count()));
-    for (int i = 0; i < FTopRows->Count(); ++i) top.push_back(FTopRows->Items(i));
-    if (!FInspector->SortByName) {
-        // Declaration order: each row's NameIndex read once, then one sort of (index, row) pairs.
-        std::vector<std::pair<int, void*>> keyed;
+    std::vector<TPropObject*> top(static_cast<size_t>(FTopRows->Count()));
+    for (size_t i = 0; i < top.size(); ++i)
+        top[i] = FTopRows->Row(static_cast<int>(i));
+    if (!FInspector->SortByName && !PlaceInDeclarationOrder(top)) {
+        std::vector<std::pair<int, TPropObject*>> keyed;
         keyed.reserve(top.size());
-        for (void* row : top)
-            keyed.emplace_back(static_cast<TPropObject*>(row)->FEditor->GetPropInfo()->NameIndex(), row);
+        for (TPropObject* row : top)
+            keyed.emplace_back(row->FEditor->GetPropInfo()->NameIndex(), row);
         std::stable_sort(keyed.begin(), keyed.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         for (size_t i = 0; i < keyed.size(); ++i) {
@@ -104,10 +103,47 @@ void TPropGrid::BuildRows() {
             FTopRows->SetItems(static_cast<int>(i), keyed[i].second);
         }
     }
+    FTopPlaces.clear(); // a record of the build, done now
     FRows->InsertItems(FRows->Count(), top);
 }
 
-void TPropGrid::CollectShown(const TPropObject* row, std::vector<void*>& out) {
+void TPropGrid::AddTopRow(TPropObject* row) {
+    FTopRows->Add(row);
+    // Read now, while the row and its editor are fresh in the cache, not when a long list is sorted.
+    const TPropInfo* info = row->FEditor->GetPropInfo();
+    const auto infos = row->FEditor->GetComponent(0)->ClassType()->PropInfos();
+    const int place = info->NameIndex();
+    const bool own =
+        place >= 0 && static_cast<size_t>(place) < infos.size() && infos[static_cast<size_t>(place)] == info;
+    FTopPlaces.push_back(own ? place : -1);
+}
+
+bool TPropGrid::PlaceInDeclarationOrder(std::vector<TPropObject*>& top) {
+    // The properties of one selection have distinct places in the first object's class: one pass puts
+    // each row on its place, so the order costs no comparison sort.
+    if (FTopPlaces.size() != top.size()) return false;
+    int end = 0;
+    for (const int place : FTopPlaces) {
+        if (place < 0) return false;
+        end = std::max(end, place + 1);
+    }
+    std::vector<TPropObject*> placed(static_cast<size_t>(end), nullptr);
+    for (size_t i = 0; i < top.size(); ++i) {
+        TPropObject*& slot = placed[static_cast<size_t>(FTopPlaces[i])];
+        if (slot) return false;
+        slot = top[i];
+    }
+    size_t n = 0;
+    for (TPropObject* row : placed)
+        if (row) {
+            top[n] = row;
+            FTopRows->SetItems(static_cast<int>(n), row);
+            ++n;
+        }
+    return true;
+}
+
+void TPropGrid::CollectShown(const TPropObject* row, std::vector<TPropObject*>& out) {
     for (int i = 0; i < row->FChildren.Count(); ++i) {
         TPropObject* child = row->FChildren.Row(i);
         out.push_back(child);
@@ -131,7 +167,7 @@ void TPropGrid::ExpandRow(TPropObject* row) {
     if (p < 0) return;
     const int top = TopRow();
     const int oldCount = RowCount();
-    std::vector<void*> shown;
+    std::vector<TPropObject*> shown;
     CollectShown(row, shown);
     FRows->InsertItems(p + 1, shown);
     SetRowCount(FRows->Count());
@@ -165,6 +201,7 @@ void TPropGrid::ClearRows() {
     FReleased->FreeItems();
     // The taken-out rows change lists whole: no copy, no allocation per row.
     std::swap(FReleased, FTopRows);
+    FTopPlaces.clear();
     FRows->Clear();
     FEditorRowValid = false;
     SetEditorMode(false);

@@ -25,7 +25,7 @@ public:
     bool FSizing = false;
     int FSizingPos = 0;
     std::unique_ptr<TPropList> FTopRows;
-    std::unique_ptr<TList> FRows; // TPropObject*, not owned
+    std::unique_ptr<TRowList> FRows; // not owned
     bool FUpdatingWidths = false;
     bool FRowsToggled = false;
     int FGlyphWidth = 0;
@@ -36,12 +36,14 @@ public:
     // Row count from the shown rows, and the grid shown (fitted and focused) when activate is set.
     void UpdateGrid(bool activate);
     // The row on grid line index; raises the list's index error outside.
-    TPropObject* RowAt(int index) const { return static_cast<TPropObject*>(FRows->Items(index)); }
+    TPropObject* RowAt(int index) const { return FRows->Items(index); }
     // Gives the value column the rest of the grid's width.
     void FitValueColumn();
     bool VertScrollBarShown();
 
     // Row lists.
+    // Appends a top-level row of the selection being built to FTopRows.
+    void AddTopRow(TPropObject* row);
     void BuildRows();
     void ExpandRow(TPropObject* row);
     void CollapseRow(TPropObject* row);
@@ -56,11 +58,17 @@ protected:
     void WMWindowPosChanged(TWMWindowPosChanged& msg);
 
 private:
+    // Puts top in declaration order without comparisons when every row's property has its own place
+    // in the first object's class (FTopPlaces); false (top untouched) otherwise.
+    bool PlaceInDeclarationOrder(std::vector<TPropObject*>& top);
     // Appends the shown descendants of row, depth first, to out.
-    static void CollectShown(const TPropObject* row, std::vector<void*>& out);
+    static void CollectShown(const TPropObject* row, std::vector<TPropObject*>& out);
     static int CountShown(const TPropObject* row);
 
     bool FEditorRowValid = false;
+    // While a selection is built, per entry of FTopRows, taken while its row was made: the declaration
+    // place of its property in the first object's class, or -1 when it is not that class's record.
+    std::vector<int> FTopPlaces;
     // Rows taken out by the last ClearRows: an operation still running on one of them (a value being
     // set, an editor's Edit that leads to a new selection) may use it until it returns, so they are
     // freed at the next ClearRows or with the grid.

@@ -9,7 +9,9 @@
 #include "platform/rtl/slab.h"
 
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 class TPropGrid;
 class TPropObject;
@@ -47,6 +49,8 @@ public:
     std::string FValue;
     int FIndent = 0;
     bool FIsBoolean = false;
+    // The grid line the row was last put on or found at: where TRowList::IndexOf looks first.
+    int FLine = -1;
 
     // Shows or hides the sub-rows in the grid; nothing for an unchanged value or a row without sub-rows.
     void SetExpanded(bool value);
@@ -66,6 +70,35 @@ class TMethodObject : public TPropObject {
     T_CLASS(TMethodObject, TPropObject)
 public:
     using TPropObject::TPropObject;
+};
+
+// The rows shown by a grid, in display order; owns nothing. Expanding and collapsing insert and remove
+// one run of rows at one place, mostly where the last change was: the list keeps its free room (a gap)
+// at that place, so that a run moves in or out without shifting the rows after it, however long the
+// list. Finding a row starts at the line it was last seen on.
+class TRowList : public TObject {
+    T_CLASS(TRowList, TObject)
+public:
+    int Count() const { return static_cast<int>(FItems.size() - (FGapEnd - FGapStart)); }
+    // Raises the list's index error outside 0 .. Count - 1.
+    TPropObject* Items(int index) const {
+        if (index < 0 || index >= Count()) Error(index);
+        const size_t i = static_cast<size_t>(index);
+        return FItems[i < FGapStart ? i : i + (FGapEnd - FGapStart)];
+    }
+    void InsertItems(int index, std::span<TPropObject* const> rows);
+    void DeleteItems(int index, int count);
+    // The line of row, or -1.
+    int IndexOf(TPropObject* row) const;
+    void Clear();
+
+private:
+    [[noreturn]] static void Error(int index);
+    void MoveGap(size_t index);
+
+    std::vector<TPropObject*> FItems; // the rows, with FGapEnd - FGapStart unused entries from FGapStart
+    size_t FGapStart = 0;
+    size_t FGapEnd = 0;
 };
 
 // A row class reference: makes a row of one class.

@@ -267,7 +267,7 @@ TPropObject* TObjectInspector::CreateRow(TPropObject* parent, const std::string&
                                          std::unique_ptr<TPropertyEditor> editor) {
     TPropObject* row = FPropClass(parent, name, std::move(editor));
     row->FGrid = FCurrentGrid;
-    if (!parent) FCurrentGrid->FTopRows->Add(row);
+    if (!parent) FCurrentGrid->AddTopRow(row);
     return row;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/rtl/slab.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
 
@@ -35,7 +36,9 @@ constexpr size_t FirstSlotOffset = (sizeof(TBlock) + Granule - 1) / Granule * Gr
 struct TSizeClass {
     size_t SlotSize = 0;
     TBlock* Partial = nullptr; // blocks with at least one free slot
-    TBlock* Spare = nullptr;   // one empty block kept back
+    size_t InUse = 0;          // blocks holding objects
+    TBlock* Spares = nullptr;  // empty blocks kept back, linked through Next
+    size_t SpareCount = 0;
 };
 
 // Never destroyed: objects may be freed during static destruction, after a pool would have gone.
@@ -68,12 +71,15 @@ void Unlink(TSizeClass& c, TBlock* b) {
 }
 
 TBlock* NewBlock(TSizeClass& c) {
-    void* memory = c.Spare;
-    c.Spare = nullptr;
-    if (!memory) {
+    void* memory = c.Spares;
+    if (memory) {
+        c.Spares = c.Spares->Next;
+        --c.SpareCount;
+    } else {
         memory = ::operator new(BlockSize, std::align_val_t(BlockSize));
         heldBytes += BlockSize;
     }
+    ++c.InUse;
     auto* b = static_cast<TBlock*>(memory);
     b->Owner = &c;
     b->FreeSlots = nullptr;
@@ -123,10 +129,17 @@ void SlabFree(void* p, size_t size) noexcept {
         if (wasFull) Link(c, b);
         if (--b->Live == 0) {
             Unlink(c, b);
-            if (!c.Spare) {
-                c.Spare = b;
-            } else {
-                ::operator delete(b, std::align_val_t(BlockSize));
+            --c.InUse;
+            b->Next = c.Spares;
+            c.Spares = b;
+            ++c.SpareCount;
+            // As many empty blocks as are in use stay for the next selection (one at least): a list
+            // freed while the next one is built needs no new memory.
+            while (c.SpareCount > std::max<size_t>(1, c.InUse)) {
+                TBlock* spare = c.Spares;
+                c.Spares = spare->Next;
+                --c.SpareCount;
+                ::operator delete(spare, std::align_val_t(BlockSize));
                 heldBytes -= BlockSize;
             }
         }

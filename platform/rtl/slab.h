@@ -5,7 +5,8 @@
 // slots, handed out in address order. Making an object pops a slot, freeing it pushes the slot back:
 // no heap call per object, objects made together lie together, and freeing a whole selection does not
 // leave the heap tens of thousands of small chunks to merge at its next large request. A block whose
-// slots are all free goes back to the heap; one empty block per size class is kept for the next use.
+// slots are all free is kept for the next use while a size class has no more empty blocks than blocks
+// in use (one at least), and goes back to the heap otherwise.
 // Larger objects go to the heap. Not thread-safe: the objects it serves live on the GUI thread.
 //
 // A class opts in (and with it every descendant) by declaring in its body

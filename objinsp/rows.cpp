@@ -62,8 +62,13 @@ TPropList::~TPropList() {
 }
 
 void TPropList::FreeItems() {
-    for (int i = 0; i < Count(); ++i)
+    const int count = Count();
+    for (int i = 0; i < count; ++i) {
+        // A long list is freed long after it was made: ask for the rows ahead, and their editors.
+        if (i + 8 < count) __builtin_prefetch(FItems[static_cast<size_t>(i + 8)]);
+        if (i + 4 < count) __builtin_prefetch(Row(i + 4)->FEditor.get());
         delete Row(i);
+    }
     Clear();
 }
 

@@ -23,20 +23,26 @@ struct TSizeClass;
 
 struct TBlock {
     TSizeClass* Owner;
-    TBlock* Prev; // in the owner's list of blocks with free slots
+    TBlock* Prev; // in the owner's list of blocks with free slots, or of spares
     TBlock* Next;
     void* FreeSlots; // freed slots, each holding the next one
     char* Unused;    // the slots never handed out start here
     char* End;
     size_t Live;
+    bool InPartial;
 };
 
 constexpr size_t FirstSlotOffset = (sizeof(TBlock) + Granule - 1) / Granule * Granule;
 
+// Objects made one after the other go to consecutive slots of the current block; when it has no
+// unused slot left, an empty block takes over, and only without one are freed slots of other blocks
+// reused. So the rows of one selection fill blocks of their own, and those blocks empty together when
+// the selection goes, instead of every selection scattering into the holes of the last ones.
 struct TSizeClass {
     size_t SlotSize = 0;
-    TBlock* Partial = nullptr; // blocks with at least one free slot
-    size_t InUse = 0;          // blocks holding objects
+    TBlock* Current = nullptr; // handing out its unused slots
+    TBlock* Partial = nullptr; // other blocks with freed slots
+    size_t InUse = 0;          // blocks holding objects, the current one included
     TBlock* Spares = nullptr;  // empty blocks kept back, linked through Next
     size_t SpareCount = 0;
 };
@@ -59,6 +65,7 @@ void Link(TSizeClass& c, TBlock* b) {
     b->Next = c.Partial;
     if (c.Partial) c.Partial->Prev = b;
     c.Partial = b;
+    b->InPartial = true;
 }
 
 void Unlink(TSizeClass& c, TBlock* b) {
@@ -68,9 +75,19 @@ void Unlink(TSizeClass& c, TBlock* b) {
         c.Partial = b->Next;
     if (b->Next) b->Next->Prev = b->Prev;
     b->Prev = b->Next = nullptr;
+    b->InPartial = false;
 }
 
-TBlock* NewBlock(TSizeClass& c) {
+bool CanBump(const TBlock* b) {
+    return b->Unused + b->Owner->SlotSize <= b->End;
+}
+
+// Makes an empty block (a spare, or new memory) the current one.
+void NewCurrent(TSizeClass& c) {
+    if (TBlock* old = c.Current) {
+        c.Current = nullptr;
+        if (old->FreeSlots) Link(c, old);
+    }
     void* memory = c.Spares;
     if (memory) {
         c.Spares = c.Spares->Next;
@@ -82,16 +99,19 @@ TBlock* NewBlock(TSizeClass& c) {
     ++c.InUse;
     auto* b = static_cast<TBlock*>(memory);
     b->Owner = &c;
+    b->Prev = b->Next = nullptr;
     b->FreeSlots = nullptr;
     b->Unused = static_cast<char*>(memory) + FirstSlotOffset;
     b->End = static_cast<char*>(memory) + BlockSize;
     b->Live = 0;
-    Link(c, b);
-    return b;
+    b->InPartial = false;
+    c.Current = b;
 }
 
-bool Full(const TBlock* b) {
-    return !b->FreeSlots && b->Unused + b->Owner->SlotSize > b->End;
+void* Pop(TBlock* b) {
+    void* slot = b->FreeSlots;
+    b->FreeSlots = *static_cast<void**>(slot);
+    return slot;
 }
 
 } // namespace
@@ -100,17 +120,25 @@ void* SlabAllocate(size_t size) {
 #ifndef TAVRIN_SLAB_BYPASS
     if (size != 0 && size <= MaxSlot) {
         TSizeClass& c = Classes()[(size - 1) / Granule];
-        TBlock* b = c.Partial ? c.Partial : NewBlock(c);
+        TBlock* b = c.Current;
         void* slot;
-        if (b->FreeSlots) {
-            slot = b->FreeSlots;
-            b->FreeSlots = *static_cast<void**>(slot);
-        } else {
+        if (!b || !CanBump(b)) {
+            if (c.Spares || (!(b && b->FreeSlots) && !c.Partial)) {
+                NewCurrent(c);
+                b = c.Current;
+            } else if (!(b && b->FreeSlots)) {
+                b = c.Partial;
+            }
+        }
+        if (CanBump(b)) {
             slot = b->Unused;
             b->Unused += c.SlotSize;
+        } else {
+            // The current block's own freed slots, else those of the first block with any.
+            slot = Pop(b);
+            if (!b->FreeSlots && b->InPartial) Unlink(c, b);
         }
         ++b->Live;
-        if (Full(b)) Unlink(c, b);
         return slot;
     }
 #endif
@@ -123,11 +151,16 @@ void SlabFree(void* p, size_t size) noexcept {
     if (size != 0 && size <= MaxSlot) {
         auto* b = reinterpret_cast<TBlock*>(reinterpret_cast<uintptr_t>(p) & ~(BlockSize - 1));
         TSizeClass& c = *b->Owner;
-        const bool wasFull = Full(b);
         *static_cast<void**>(p) = b->FreeSlots;
         b->FreeSlots = p;
-        if (wasFull) Link(c, b);
+        if (b != c.Current && !b->InPartial) Link(c, b);
         if (--b->Live == 0) {
+            if (b == c.Current) {
+                // Empty and current: hand its slots out again from the start.
+                b->FreeSlots = nullptr;
+                b->Unused = reinterpret_cast<char*>(b) + FirstSlotOffset;
+                return;
+            }
             Unlink(c, b);
             --c.InUse;
             b->Next = c.Spares;

@@ -51,8 +51,8 @@ TEST_P(SlabTest, ObjectsStayApartAndBlocksReturnWhenAllAreFree) {
         ASSERT_TRUE(Intact(s, size));
     for (const TSlot& s : kept)
         SlabFree(s.P, size);
-    // One empty block of the size class may stay as a spare.
-    EXPECT_LE(SlabHeldBytes(), heldBefore + 64 * 1024);
+    // The size class's current block and one spare may stay.
+    EXPECT_LE(SlabHeldBytes(), heldBefore + 2 * 64 * 1024);
 }
 
 // Both ends of the pooled sizes, sizes between granules, and sizes served by the heap.

@@ -218,9 +218,10 @@ void TObjectInspector::FillGrid(TTabSheet* sheet, TPropGrid* grid, TTypeKinds fi
     FCurrentGrid = grid;
     FPropClass = rowClass;
     FPath.clear();
+    FOnPath.clear();
     if (FSelection)
         for (int i = 0; i < FSelection->Count(); ++i)
-            FPath.push_back(FSelection->Items(i));
+            PushPath(FSelection->Items(i));
     GetComponentProperties(
         FSelection.get(), filter, FDesigner,
         [this](std::unique_ptr<TPropertyEditor> editor) { AddProperty(std::move(editor)); });
@@ -240,17 +241,17 @@ void TObjectInspector::AddProperty(std::unique_ptr<TPropertyEditor> editor) {
         const size_t depth = FPath.size();
         if (e->GetPropType()->Kind == tkClass)
             for (int i = 0; i < e->PropCount(); ++i)
-                FPath.push_back(reinterpret_cast<TObject*>(static_cast<intptr_t>(e->GetOrdValueAt(i))));
+                PushPath(reinterpret_cast<TObject*>(static_cast<intptr_t>(e->GetOrdValueAt(i))));
         FParentProp = row;
         try {
             e->GetProperties([this](std::unique_ptr<TPropertyEditor> sub) { AddProperty(std::move(sub)); });
         } catch (...) {
             FParentProp = saved;
-            FPath.resize(depth);
+            PopPath(depth);
             throw;
         }
         FParentProp = saved;
-        FPath.resize(depth);
+        PopPath(depth);
     }
 }
 
@@ -258,9 +259,22 @@ bool TObjectInspector::OnPath(const TPropertyEditor* editor) const {
     if (editor->GetPropType()->Kind != tkClass) return false;
     for (int i = 0; i < editor->PropCount(); ++i) {
         auto* held = reinterpret_cast<TObject*>(static_cast<intptr_t>(editor->GetOrdValueAt(i)));
-        if (held && std::find(FPath.begin(), FPath.end(), held) != FPath.end()) return true;
+        if (held && FOnPath.contains(held)) return true;
     }
     return false;
+}
+
+void TObjectInspector::PushPath(TObject* object) {
+    FPath.push_back(object);
+    ++FOnPath[object];
+}
+
+void TObjectInspector::PopPath(size_t depth) {
+    while (FPath.size() > depth) {
+        auto it = FOnPath.find(FPath.back());
+        if (--it->second == 0) FOnPath.erase(it);
+        FPath.pop_back();
+    }
 }
 
 TPropObject* TObjectInspector::CreateRow(TPropObject* parent, const std::string& name,

@@ -14,6 +14,9 @@
 #include "platform/forms/stdctrls.h"
 #include "platform/graphics/imglist.h"
 
+#include <unordered_map>
+#include <vector>
+
 // Called for the first selected object (Editor nil, Name the caption to be) and for every property
 // before its row is made (Name the row's name); Accept false refuses.
 T_EVENT(TFilterPropEvent, TPersistent* /*Component*/, TPropertyEditor* /*Editor*/, std::string& /*Name*/,
@@ -91,7 +94,11 @@ private:
     // The objects from the selection down to the row being filled: an object met again below itself
     // (a property holding its own form, an object holding itself) gets its row but no sub-rows.
     bool OnPath(const TPropertyEditor* editor) const;
+    // A selection of many objects puts them all on the path: membership is a look-up, not a scan.
+    void PushPath(TObject* object);
+    void PopPath(size_t depth);
     std::vector<TObject*> FPath;
+    std::unordered_map<TObject*, int> FOnPath; // how often each object is on FPath
 
     void AddChooserEntry(const std::string& name, TObject* object);
     void ForgetChooserEntries(TComponent* component);

@@ -73,8 +73,8 @@ void GetComponentProperties(TComponentList* components, TTypeKinds filter, TForm
         const auto list = firstClass->SortedPropList();
         for (size_t i = 0; i < list.size(); ++i) {
             // Name order visits the records out of the order they were made in: ask for them ahead.
-            if (i + 16 < list.size()) __builtin_prefetch(list[i + 16]);
-            if (i + 8 < list.size()) __builtin_prefetch(list[i + 8]->Name().data());
+            if (i + 32 < list.size()) __builtin_prefetch(list[i + 32]);
+            if (i + 16 < list.size()) __builtin_prefetch(list[i + 16]->Name().data());
             const TPropInfo* p = list[i];
             if (!filter.Contains(p->PropType()->Kind) || !Usable(p)) continue;
             if (TPropertyEditorClass editorClass = GetEditorClass(p, firstClass))

@@ -37,7 +37,14 @@ QRegion TDeviceContext::VisibleRegion() const {
 }
 
 QPainter& TDeviceContext::Painter() {
-    if (FPainter && FPainter->isActive()) return *FPainter;
+    if (FPainter && FPainter->isActive()) {
+        if (FGeometryDirty) ApplyGeometry();
+        // A raster operation or pattern alignment of the previous call must not leak into this one.
+        if (FPainter->compositionMode() != QPainter::CompositionMode_SourceOver)
+            FPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+        if (FPainter->brushOrigin() != QPointF(0, 0)) FPainter->setBrushOrigin(QPointF(0, 0));
+        return *FPainter;
+    }
     if (!Target || Target->isNull()) {
         // Nothing to draw on: a painter without a device swallows everything.
         if (!FPainter) FPainter = std::make_unique<QPainter>();
@@ -50,9 +57,16 @@ QPainter& TDeviceContext::Painter() {
     FPainter->setRenderHint(QPainter::Antialiasing, false);
     FPainter->setRenderHint(QPainter::TextAntialiasing, false);
     FPainter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    ApplyGeometry();
+    return *FPainter;
+}
+
+void TDeviceContext::ApplyGeometry() {
+    FGeometryDirty = false;
+    // The clip is in image coordinates, set before the translation to the logical origin.
+    FPainter->resetTransform();
     FPainter->setClipRegion(VisibleRegion().translated(Origin));
     FPainter->translate(Origin + ViewportOrg);
-    return *FPainter;
 }
 
 void TDeviceContext::Flush() {
@@ -153,7 +167,7 @@ BOOL RestoreDC(HDC dc, int saved) {
     int depth = int(dc->Saved.size());
     int target = saved < 0 ? depth + saved + 1 : saved; // the level to return to
     if (target < 1 || target > depth) return false;
-    dc->Flush();
+    dc->GeometryChanged();
     while (int(dc->Saved.size()) > target) {
         auto& s = dc->Saved.back();
         ReleaseObject(s.Pen);
@@ -237,7 +251,7 @@ UINT GetTextAlign(HDC dc) {
 BOOL SetViewportOrgEx(HDC dc, int x, int y, POINT* previous) {
     if (!dc) return false;
     if (previous) *previous = {dc->ViewportOrg.x(), dc->ViewportOrg.y()};
-    dc->Flush();
+    dc->GeometryChanged();
     dc->ViewportOrg = QPoint(x, y);
     return true;
 }
@@ -277,7 +291,7 @@ QRect LogicalToDevice(HDC dc, int left, int top, int right, int bottom) {
 
 int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom) {
     if (!dc) return ERROR;
-    dc->Flush();
+    dc->GeometryChanged();
     QRegion base = dc->AppClip ? *dc->AppClip : QRegion(dc->Bounds);
     dc->AppClip = base.subtracted(QRegion(LogicalToDevice(dc, left, top, right, bottom)));
     return RegionKind(dc->VisibleRegion());
@@ -285,7 +299,7 @@ int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom) {
 
 int IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
     if (!dc) return ERROR;
-    dc->Flush();
+    dc->GeometryChanged();
     QRegion base = dc->AppClip ? *dc->AppClip : QRegion(dc->Bounds);
     dc->AppClip = base.intersected(QRegion(LogicalToDevice(dc, left, top, right, bottom)));
     return RegionKind(dc->VisibleRegion());
@@ -293,7 +307,7 @@ int IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
 
 int SelectClipRgn(HDC dc, HRGN region) {
     if (!dc) return ERROR;
-    dc->Flush();
+    dc->GeometryChanged();
     if (region)
         dc->AppClip = region->Region;
     else

@@ -3,8 +3,9 @@
 // A device context draws into a QImage: a window's backing image, or the pixels of a bitmap selected
 // into a memory context. It keeps the Win32 state that drawing functions read (selected pen, brush,
 // font and bitmap, text and background colours, background mode, raster operation, clip region,
-// origin) and begins a QPainter on the image only while drawing, so several contexts on one image
-// never hold painters at the same time.
+// origin). Its QPainter on the image is begun on first drawing and kept across drawing calls; it ends
+// (Flush) whenever the pixels are wanted elsewhere: read, shown, blitted from, replaced, or drawn on by
+// another context, so several contexts on one image never hold painters at the same time.
 #pragma once
 
 #include "platform/windows/wintypes.h"
@@ -54,18 +55,25 @@ struct TDeviceContext {
     TDeviceContext(const TDeviceContext&) = delete;
     TDeviceContext& operator=(const TDeviceContext&) = delete;
 
-    // Begins (once) and returns a painter on Target with origin, clip and raster operation applied.
-    // Ending it is the caller's business (Flush); the drawing functions flush after each call.
+    // The painter on Target, begun when none is active, with the context's origin and clip applied and
+    // the default composition mode and brush origin. What a drawing function changes beyond those it
+    // sets again on every use (pen, brush, font) or undoes before returning (a narrower clip).
     QPainter& Painter();
-    // Ends the painter so the image can be read, shown or drawn from. Cheap when none is active.
+    // Ends the painter so the image can be read, shown, replaced or drawn on by another painter. Cheap
+    // when none is active.
     void Flush();
+    // The origin or the clip changed: a live painter takes them up on its next use.
+    void GeometryChanged() { FGeometryDirty = true; }
     // The visible area in device coordinates: bounds, the surface's clip and the clip of SelectClipRgn.
     QRegion VisibleRegion() const;
 
     ~TDeviceContext();
 
 private:
+    void ApplyGeometry();
+
     std::unique_ptr<QPainter> FPainter;
+    bool FGeometryDirty = false;
 };
 
 // The state SaveDC keeps: selected objects (held, so they outlive a DeleteObject until restored),

@@ -450,11 +450,10 @@ BOOL GetBitmapInfo(HBITMAP bitmap, BITMAP* info) {
 
 namespace {
 
-// Ends the context's painter when a drawing function returns, so the pixels are there to read.
+// The context's painter for one drawing call. It stays active afterwards: whoever reads the pixels
+// flushes the image first (FlushSurface).
 struct TDrawing {
-    explicit TDrawing(HDC dc) : DC(dc), P(dc->Painter()) {}
-    ~TDrawing() { DC->Flush(); }
-    HDC DC;
+    explicit TDrawing(HDC dc) : P(dc->Painter()) {}
     QPainter& P;
 };
 

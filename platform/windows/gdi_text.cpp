@@ -189,10 +189,12 @@ void DrawLine(HDC dc, QPainter& p, const QFont& font, const QString& text, int x
               const std::vector<int>& underlined) {
     QFontMetrics fm(font);
     int height = fm.ascent() + fm.descent();
-    int width = fm.horizontalAdvance(text);
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    if (dc->BkMode == OPAQUE && width > 0)
-        p.fillRect(QRect(x, top, width, height), ColorRefToQColor(dc->BkColor));
+    if (dc->BkMode == OPAQUE) {
+        // Only the background needs the width; transparent text is shaped once, by drawText.
+        int width = fm.horizontalAdvance(text);
+        if (width > 0) p.fillRect(QRect(x, top, width, height), ColorRefToQColor(dc->BkColor));
+    }
     if (text.isEmpty()) return;
     QColor color = ColorRefToQColor(dc->TextColor);
     p.setFont(font);
@@ -244,6 +246,26 @@ QString ExpandTabs(const QString& s, const QFontMetrics& fm) {
     }
     return out;
 }
+
+// A clip narrowed for one call only: the context's painter lives on after the call, with its own clip.
+class TNarrowedClip {
+public:
+    explicit TNarrowedClip(QPainter& p) : P(p) {}
+    TNarrowedClip(const TNarrowedClip&) = delete;
+    TNarrowedClip& operator=(const TNarrowedClip&) = delete;
+    ~TNarrowedClip() {
+        if (Saved) P.restore();
+    }
+    void To(const QRect& r) {
+        if (!Saved) P.save();
+        Saved = true;
+        P.setClipRect(r, Qt::IntersectClip);
+    }
+
+private:
+    QPainter& P;
+    bool Saved = false;
+};
 
 struct TTextLine {
     int Start; // offset in the processed text
@@ -299,9 +321,7 @@ BOOL TextOutA(HDC dc, int x, int y, const char* text, int length) {
         top = y - (fm.ascent() + fm.descent());
     if (updateCp) dc->PenPos.X = (dc->TextAlign & TA_RIGHT) ? x - width : x + width;
     if (!dc->Target || dc->Target->isNull()) return true;
-    QPainter& p = dc->Painter();
-    DrawLine(dc, p, font, s, left, top, {});
-    dc->Flush();
+    DrawLine(dc, dc->Painter(), font, s, left, top, {});
     return true;
 }
 
@@ -312,13 +332,14 @@ BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* r, const char* 
     QString s = TextOf(text, length);
     const QFont& font = CurrentFont(dc)->Font;
     QPainter& p = dc->Painter();
+    TNarrowedClip narrowed(p);
     if (r) {
         QRect rect(r->Left, r->Top, r->Right - r->Left, r->Bottom - r->Top);
         if (options & ETO_OPAQUE) {
             p.setCompositionMode(QPainter::CompositionMode_SourceOver);
             p.fillRect(rect, ColorRefToQColor(dc->BkColor));
         }
-        if (options & ETO_CLIPPED) p.setClipRect(rect, Qt::IntersectClip);
+        if (options & ETO_CLIPPED) narrowed.To(rect);
     }
     if (dx) {
         // Explicit advances, one per character.
@@ -330,7 +351,6 @@ BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* r, const char* 
     } else {
         DrawLine(dc, p, font, s, x, y, {});
     }
-    dc->Flush();
     return true;
 }
 
@@ -389,8 +409,8 @@ int DrawTextA(HDC dc, const char* text, int length, RECT* r, UINT format) {
     if (!dc->Target || dc->Target->isNull()) return (top - r->Top) + total;
 
     QPainter& p = dc->Painter();
-    if (!(format & DT_NOCLIP))
-        p.setClipRect(QRect(r->Left, r->Top, rectWidth, r->Bottom - r->Top), Qt::IntersectClip);
+    TNarrowedClip narrowed(p);
+    if (!(format & DT_NOCLIP)) narrowed.To(QRect(r->Left, r->Top, rectWidth, r->Bottom - r->Top));
     int y = top;
     for (const auto& line : lines) {
         // Left-aligned text needs no width: measuring would shape the line a second time.
@@ -405,6 +425,5 @@ int DrawTextA(HDC dc, const char* text, int length, RECT* r, UINT format) {
         DrawLine(dc, p, font, line.Text, x, y, marks);
         y += lineHeight;
     }
-    dc->Flush();
     return (top - r->Top) + total;
 }

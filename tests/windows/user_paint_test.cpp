@@ -142,6 +142,36 @@ TEST_F(TWindowsTest, WhatIsDrawnReachesTheScreen) {
     EXPECT_EQ(seen.pixel(10 + 5, 10 + 5) & 0xFFFFFF, 0x0000FFu);
 }
 
+TEST_F(TWindowsTest, ContextsHeldOpenOnOneWindowTakeTurnsAndTheirPixelsShowBeforeRelease) {
+    HWND w = Child("Recorder", WS_BORDER, 10, 10, 120, 80);
+    Pump();
+    HDC client = GetDC(w);
+    HDC whole = GetWindowDC(w);
+    HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    RECT r{0, 0, 20, 20};
+    FillRect(client, &r, blue);
+    FillRect(whole, &r, red); // from the window's corner: the border, then the client area
+    EXPECT_EQ(PixelAt(w, 0, 0), 0xFF0000u);
+    EXPECT_EQ(PixelAt(w, 19, 19), 0x0000FFu);
+    RECT more{20, 0, 40, 20};
+    FillRect(client, &more, red); // the client context again, with its own origin
+    EXPECT_EQ(PixelAt(w, 20, 0), 0xFF0000u);
+    EXPECT_EQ(PixelAt(w, 40, 0), 0xFFFFFFu);
+    EXPECT_EQ(PixelAt(w, 19, 19), 0x0000FFu);
+    // Shown while both are still held.
+    QImage seen = GrabWindow(Form);
+    const QPoint client00 = QPoint(10, 10) + w->ClientOffset();
+    EXPECT_EQ(seen.pixel(client00 + QPoint(30, 5)) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(seen.pixel(client00 + QPoint(19, 19)) & 0xFFFFFF, 0x0000FFu);
+    ReleaseDC(w, whole);
+    FillRect(client, &r, red);
+    ReleaseDC(w, client);
+    EXPECT_EQ(PixelAt(w, 19, 19), 0xFF0000u);
+    DeleteObject(blue);
+    DeleteObject(red);
+}
+
 TEST_F(TWindowsTest, BordersAndScrollBarsTakeTheirPlaceOutsideTheClientArea) {
     HWND w = Child("Recorder", WS_BORDER | WS_VSCROLL, 10, 10, 120, 80, 0, "", WS_EX_CLIENTEDGE);
     RECT c;

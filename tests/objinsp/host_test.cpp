@@ -170,6 +170,33 @@ TEST_F(Host, MoveImageMovesThePictureAndTheRowsFollow) {
     EXPECT_EQ(Inspected(), form->Image1);
 }
 
+TEST_F(Host, MoveImageRepaintsOnlyTheValueCellsOfLeftAndTop) {
+    Click(form->Image1);
+    inspector->SetHeight(700); // every row of the picture in view
+    TPropGrid* grid = inspector->FPropGrid;
+    ASSERT_LE(grid->RowCount(), grid->VisibleRowCount());
+    // The button has the focus already: the grid's current cell does not repaint for losing it.
+    form->BitBtn1->SetFocus();
+    grid->Repaint(); // nothing left to paint
+    Click(form->BitBtn1);
+
+    HRGN expected = CreateRectRgn(0, 0, 0, 0);
+    for (int i = 0; i < grid->RowCount(); ++i) {
+        const std::string& name = grid->RowAt(i)->FName;
+        if (name != "Left" && name != "Top") continue;
+        const TRect cell = grid->CellRect(1, i);
+        HRGN one = CreateRectRgnIndirect(&cell);
+        CombineRgn(expected, expected, one, RGN_OR);
+        DeleteObject(one);
+    }
+    HRGN updated = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(GetUpdateRgn(grid->Handle(), updated, FALSE), NULLREGION);
+    HRGN difference = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(CombineRgn(difference, updated, expected, RGN_XOR), NULLREGION);
+    for (HRGN r : {expected, updated, difference})
+        DeleteObject(r);
+}
+
 TEST_F(Host, DestroyingTheFormFreesTheInspector) {
     Click(form->Button1);
     TObjectInspector* window = inspector;

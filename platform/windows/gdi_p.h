@@ -50,10 +50,15 @@ struct TGdiBrush : TGdiObject {
     bool MonoPattern = false; // the pattern came from a 1-bit bitmap: 0 = text colour, 1 = background
 };
 
+// The resolved face of a LOGFONT with its metrics and the lines already drawn in it, shared by every
+// font made from an equal LOGFONT (gdi_text.cpp).
+struct TFontFace;
+
 struct TGdiFont : TGdiObject {
     TGdiFont() : TGdiObject(Kind::Font) {}
     LOGFONT Log;
     QFont Font; // resolved once: substituted face, pixel size, style, no antialiasing
+    std::shared_ptr<TFontFace> Face;
 };
 
 // A bitmap keeps its pixels in a drawable 32-bit image and remembers the depth and colour table it

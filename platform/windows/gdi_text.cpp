@@ -7,8 +7,42 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <string_view>
+#include <tuple>
+#include <unordered_map>
 #include <vector>
+
+struct TFontFace {
+    // One line of text as DrawLine puts it: the glyphs' pixels in the text colour over transparent
+    // ones, at Offset from the line's top left corner. Direct: the line cannot be kept as an image
+    // (glyphs with partial coverage, or ink reaching the edge of the room given), so it is drawn anew.
+    struct TLine {
+        int Uses = 0;
+        bool Built = false;
+        bool Direct = false;
+        QImage Image; // null when the line leaves no ink
+        QPoint Offset;
+    };
+    struct TLineKey {
+        QString Text;
+        QRgb Color;
+        bool operator==(const TLineKey&) const = default;
+    };
+    struct TLineHash {
+        size_t operator()(const TLineKey& k) const {
+            return size_t(qHash(k.Text)) ^ (size_t(k.Color) * size_t(0x9E3779B97F4A7C15ull));
+        }
+    };
+
+    explicit TFontFace(const QFont& font)
+        : Font(font), Metrics(font), Ascent(Metrics.ascent()), Descent(Metrics.descent()) {}
+    QFont Font;
+    QFontMetrics Metrics;
+    int Ascent;
+    int Descent;
+    std::unordered_map<TLineKey, TLine, TLineHash> Lines;
+};
 
 namespace {
 
@@ -69,10 +103,28 @@ QFont ResolveFont(const LOGFONT& lf) {
     return f;
 }
 
+// Fonts of equal LOGFONTs share one face, so a font made again (a canvas whose font colour changed)
+// finds its metrics and drawn lines still there. The table is bounded; faces in use live on in their fonts.
+std::shared_ptr<TFontFace> FaceOf(const LOGFONT& lf) {
+    using TKey =
+        std::tuple<LONG, LONG, LONG, LONG, LONG, BYTE, BYTE, BYTE, BYTE, BYTE, BYTE, BYTE, BYTE, std::string>;
+    static auto* faces = new std::map<TKey, std::shared_ptr<TFontFace>>;
+    TKey key{lf.lfHeight,        lf.lfWidth,     lf.lfEscapement,     lf.lfOrientation, lf.lfWeight,
+             lf.lfItalic,        lf.lfUnderline, lf.lfStrikeOut,      lf.lfCharSet,     lf.lfOutPrecision,
+             lf.lfClipPrecision, lf.lfQuality,   lf.lfPitchAndFamily, lf.lfFaceName};
+    auto it = faces->find(key);
+    if (it != faces->end()) return it->second;
+    if (faces->size() >= 64) faces->clear();
+    auto face = std::make_shared<TFontFace>(ResolveFont(lf));
+    faces->emplace(std::move(key), face);
+    return face;
+}
+
 TGdiFont* NewFont(const LOGFONT& lf) {
     auto* font = new TGdiFont;
     font->Log = lf;
-    font->Font = ResolveFont(lf);
+    font->Face = FaceOf(lf);
+    font->Font = font->Face->Font;
     return font;
 }
 
@@ -89,6 +141,10 @@ LOGFONT MakeLogFont(const char* face, int height, int weight = FW_NORMAL, BYTE p
 
 HFONT CurrentFont(HDC dc) {
     return dc && dc->Font ? dc->Font : StockFont(SYSTEM_FONT);
+}
+
+TFontFace& CurrentFace(HDC dc) {
+    return *CurrentFont(dc)->Face;
 }
 
 QString TextOf(const char* text, int length) {
@@ -151,15 +207,15 @@ BOOL GetFontInfo(HFONT font, LOGFONT* info) {
 
 BOOL GetTextExtentPointA(HDC dc, const char* text, int length, SIZE* size) {
     if (!size) return false;
-    QFontMetrics fm(CurrentFont(dc)->Font);
-    *size = SIZE{fm.horizontalAdvance(TextOf(text, length)), fm.ascent() + fm.descent()};
+    const TFontFace& face = CurrentFace(dc);
+    *size = SIZE{face.Metrics.horizontalAdvance(TextOf(text, length)), face.Ascent + face.Descent};
     return true;
 }
 
 BOOL GetTextMetrics(HDC dc, TEXTMETRIC* tm) {
     if (!tm) return false;
     HFONT font = CurrentFont(dc);
-    QFontMetrics fm(font->Font);
+    const QFontMetrics& fm = font->Face->Metrics;
     *tm = TEXTMETRIC{};
     tm->tmAscent = fm.ascent();
     tm->tmDescent = fm.descent();
@@ -183,25 +239,99 @@ BOOL GetTextMetrics(HDC dc, TEXTMETRIC* tm) {
 
 namespace {
 
+// Where a line's ink may reach beyond its advance and its height, in pixels on every side.
+int InkRoom(const TFontFace& face) {
+    return std::max(4, face.Ascent + face.Descent);
+}
+
+// Makes the image of a line: drawn once white on black on an image like the surfaces drawn on, so
+// the glyphs come out as they would there; kept only if every pixel is fully on or off.
+void BuildLine(const TFontFace& face, const QString& text, QRgb color, TFontFace::TLine& line) {
+    line.Built = true;
+    const int room = InkRoom(face);
+    QImage mask(face.Metrics.horizontalAdvance(text) + 2 * room, face.Ascent + face.Descent + 2 * room,
+                QImage::Format_RGB32);
+    mask.fill(0xFF000000);
+    {
+        QPainter p(&mask);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setRenderHint(QPainter::TextAntialiasing, false);
+        p.setFont(face.Font);
+        p.setPen(Qt::white);
+        p.drawText(QPoint(room, room + face.Ascent), text);
+    }
+    QRect ink;
+    for (int y = 0; y < mask.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+        for (int x = 0; x < mask.width(); ++x) {
+            if (row[x] == 0xFF000000) continue;
+            if (row[x] != 0xFFFFFFFF) {
+                line.Direct = true;
+                return;
+            }
+            ink |= QRect(x, y, 1, 1);
+        }
+    }
+    if (ink.isEmpty()) return;
+    if (ink.left() == 0 || ink.top() == 0 || ink.right() == mask.width() - 1 ||
+        ink.bottom() == mask.height() - 1) {
+        line.Direct = true;
+        return;
+    }
+    line.Image = QImage(ink.size(), QImage::Format_ARGB32_Premultiplied);
+    const QRgb on = color | 0xFF000000;
+    for (int y = 0; y < ink.height(); ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(mask.constScanLine(ink.top() + y)) + ink.left();
+        auto* to = reinterpret_cast<QRgb*>(line.Image.scanLine(y));
+        for (int x = 0; x < ink.width(); ++x)
+            to[x] = from[x] == 0xFFFFFFFF ? on : 0;
+    }
+    line.Offset = ink.topLeft() - QPoint(room, room);
+}
+
+// Draws the glyphs of a line from its kept image; false when the line is to be drawn with drawText.
+// A line is kept from its second use on, so text drawn once costs no more than before.
+bool DrawKeptLine(QPainter& p, TFontFace& face, const QString& text, QRgb color, int x, int top) {
+    constexpr size_t MaxLines = 2048;
+    constexpr int MaxLength = 256;
+    if (text.size() > MaxLength) return false;
+    TFontFace::TLineKey key{text, color};
+    auto it = face.Lines.find(key);
+    if (it == face.Lines.end()) {
+        if (face.Lines.size() >= MaxLines) face.Lines.clear();
+        face.Lines.emplace(std::move(key), TFontFace::TLine{}).first->second.Uses = 1;
+        return false;
+    }
+    TFontFace::TLine& line = it->second;
+    if (line.Direct) return false;
+    if (!line.Built) BuildLine(face, text, color, line);
+    if (line.Direct) return false;
+    if (!line.Image.isNull()) p.drawImage(QPoint(x, top) + line.Offset, line.Image);
+    return true;
+}
+
 // One line of text at (x, top) in the context's font and text colour, with its background in OPAQUE
 // mode, underlining the characters at the given indices (mnemonics).
-void DrawLine(HDC dc, QPainter& p, const QFont& font, const QString& text, int x, int top,
+void DrawLine(HDC dc, QPainter& p, TFontFace& face, const QString& text, int x, int top,
               const std::vector<int>& underlined) {
-    QFontMetrics fm(font);
-    int height = fm.ascent() + fm.descent();
+    const QFontMetrics& fm = face.Metrics;
+    int height = face.Ascent + face.Descent;
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (dc->BkMode == OPAQUE) {
-        // Only the background needs the width; transparent text is shaped once, by drawText.
+        // Only the background needs the width; transparent text is not measured.
         int width = fm.horizontalAdvance(text);
         if (width > 0) p.fillRect(QRect(x, top, width, height), ColorRefToQColor(dc->BkColor));
     }
     if (text.isEmpty()) return;
     QColor color = ColorRefToQColor(dc->TextColor);
-    p.setFont(font);
-    p.setPen(color);
-    p.drawText(QPoint(x, top + fm.ascent()), text);
+    if (!DrawKeptLine(p, face, text, ColorRefToRgb(dc->TextColor), x, top)) {
+        p.setFont(face.Font);
+        p.setPen(color);
+        p.drawText(QPoint(x, top + face.Ascent), text);
+    }
+    if (underlined.empty()) return;
     int thickness = std::max(1, fm.lineWidth());
-    int y = top + fm.ascent() + std::max(1, fm.underlinePos());
+    int y = top + face.Ascent + std::max(1, fm.underlinePos());
     if (y + thickness > top + height) y = top + height - thickness; // stays in the line's cell
     for (int i : underlined) {
         if (i < 0 || i >= text.size()) continue;
@@ -301,8 +431,8 @@ void WrapParagraph(const QString& text, int start, int width, const QFontMetrics
 BOOL TextOutA(HDC dc, int x, int y, const char* text, int length) {
     if (!dc) return false;
     QString s = TextOf(text, length);
-    const QFont& font = CurrentFont(dc)->Font;
-    QFontMetrics fm(font);
+    TFontFace& face = CurrentFace(dc);
+    const QFontMetrics& fm = face.Metrics;
     int width = fm.horizontalAdvance(s);
     bool updateCp = dc->TextAlign & TA_UPDATECP;
     if (updateCp) {
@@ -316,12 +446,12 @@ BOOL TextOutA(HDC dc, int x, int y, const char* text, int length) {
         left = x - width;
     int top = y;
     if ((dc->TextAlign & TA_BASELINE) == TA_BASELINE)
-        top = y - fm.ascent();
+        top = y - face.Ascent;
     else if (dc->TextAlign & TA_BOTTOM)
-        top = y - (fm.ascent() + fm.descent());
+        top = y - (face.Ascent + face.Descent);
     if (updateCp) dc->PenPos.X = (dc->TextAlign & TA_RIGHT) ? x - width : x + width;
     if (!dc->Target || dc->Target->isNull()) return true;
-    DrawLine(dc, dc->Painter(), font, s, left, top, {});
+    DrawLine(dc, dc->Painter(), face, s, left, top, {});
     return true;
 }
 
@@ -330,7 +460,7 @@ BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* r, const char* 
     if (!dc) return false;
     if (!dc->Target || dc->Target->isNull()) return true;
     QString s = TextOf(text, length);
-    const QFont& font = CurrentFont(dc)->Font;
+    TFontFace& face = CurrentFace(dc);
     QPainter& p = dc->Painter();
     TNarrowedClip narrowed(p);
     if (r) {
@@ -345,19 +475,19 @@ BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* r, const char* 
         // Explicit advances, one per character.
         int pos = x;
         for (int i = 0; i < s.size(); ++i) {
-            DrawLine(dc, p, font, QString(s[i]), pos, y, {});
+            DrawLine(dc, p, face, QString(s[i]), pos, y, {});
             pos += dx[i];
         }
     } else {
-        DrawLine(dc, p, font, s, x, y, {});
+        DrawLine(dc, p, face, s, x, y, {});
     }
     return true;
 }
 
 int DrawTextA(HDC dc, const char* text, int length, RECT* r, UINT format) {
     if (!dc || !r) return 0;
-    const QFont& font = CurrentFont(dc)->Font;
-    QFontMetrics fm(font);
+    TFontFace& face = CurrentFace(dc);
+    const QFontMetrics& fm = face.Metrics;
     QString s = TextOf(text, length);
     if (format & DT_EXPANDTABS) s = ExpandTabs(s, fm);
     std::vector<int> underlined;
@@ -387,7 +517,7 @@ int DrawTextA(HDC dc, const char* text, int length, RECT* r, UINT format) {
                 line.Text = fm.elidedText(line.Text, Qt::ElideRight, rectWidth);
 
     const int lineHeight =
-        fm.ascent() + fm.descent() + ((format & DT_EXTERNALLEADING) ? std::max(0, fm.leading()) : 0);
+        face.Ascent + face.Descent + ((format & DT_EXTERNALLEADING) ? std::max(0, fm.leading()) : 0);
     const int total = lineHeight * int(lines.size());
     int top = r->Top;
     if (format & DT_SINGLELINE) {
@@ -422,7 +552,7 @@ int DrawTextA(HDC dc, const char* text, int length, RECT* r, UINT format) {
         std::vector<int> marks;
         for (int u : underlined)
             if (u >= line.Start && u < line.Start + line.Text.size()) marks.push_back(u - line.Start);
-        DrawLine(dc, p, font, line.Text, x, y, marks);
+        DrawLine(dc, p, face, line.Text, x, y, marks);
         y += lineHeight;
     }
     return (top - r->Top) + total;

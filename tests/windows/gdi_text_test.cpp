@@ -7,6 +7,7 @@
 #include <QImage>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -186,6 +187,73 @@ TEST_F(TextSurface, OpaqueModeFillsTheTextCell) {
     ExtTextOutA(DC, 42, 8, ETO_OPAQUE | ETO_CLIPPED, &r, "clipped text", -1, nullptr);
     EXPECT_EQ(Image.pixel(79, 29), qRgb(255, 255, 0));
     EXPECT_EQ(Image.pixel(80, 29), Face);
+}
+
+// Lines drawn again are drawn from what the first drawing kept: the pixels must not change, whatever
+// the font, the colour, the position, the clip or the background mode.
+TEST(TextDrawnAgain, LooksAsTheFirstTime) {
+    struct Case {
+        const char* Name;
+        const char* FaceName;
+        int Height;
+        int Weight;
+        bool Italic;
+        bool Underline;
+        std::string Text;
+    };
+    const Case cases[] = {
+        {"dialog font", "MS Sans Serif", -11, FW_NORMAL, false, false, "Str100001 Text 1"},
+        {"bold", "MS Sans Serif", -11, FW_BOLD, false, false, "(TFont) gjpqy"},
+        {"large italic overhangs", "MS Sans Serif", -28, FW_NORMAL, true, false, "fjWAVf"},
+        {"underlined and struck", "Arial", -13, FW_NORMAL, false, true, "under line"},
+        {"fixed pitch", "Courier New", -13, FW_NORMAL, false, false, "  spaced  "},
+        {"CJK face", "宋体", -12, FW_NORMAL, false, false, "属性 Name"},
+        {"only spaces", "MS Sans Serif", -11, FW_NORMAL, false, false, "   "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        LOGFONT lf;
+        lf.lfFaceName = c.FaceName;
+        lf.lfHeight = c.Height;
+        lf.lfWeight = c.Weight;
+        lf.lfItalic = c.Italic;
+        lf.lfUnderline = c.Underline;
+        lf.lfStrikeOut = c.Underline;
+        HFONT font = CreateFontIndirect(&lf);
+        // Each way of drawing, three times on fresh images; `dx` moves the text on the later drawings.
+        struct Way {
+            const char* Name;
+            int Mode;
+            COLORREF Color;
+            bool Clipped;
+        };
+        const Way ways[] = {
+            {"transparent black", TRANSPARENT, RGB(0, 0, 0), false},
+            {"transparent red", TRANSPARENT, RGB(255, 0, 0), false},
+            {"opaque blue", OPAQUE, RGB(0, 0, 255), false},
+            {"clipped through the middle", TRANSPARENT, RGB(0, 0, 0), true},
+        };
+        for (const auto& way : ways) {
+            SCOPED_TRACE(way.Name);
+            std::vector<QImage> drawn;
+            for (int dx : {0, 0, 17}) {
+                QImage img(160, 60, QImage::Format_RGB32);
+                img.fill(Face);
+                HDC dc = CreateSurfaceDC(&img, nullptr, QPoint(0, 0), img.rect());
+                SelectObject(dc, font);
+                SetBkMode(dc, way.Mode);
+                SetBkColor(dc, RGB(255, 255, 0));
+                SetTextColor(dc, way.Color);
+                RECT r{4 + dx, 8, way.Clipped ? 30 + dx : 150, way.Clipped ? 24 : 52};
+                DrawTextA(dc, c.Text.c_str(), -1, &r, DT_SINGLELINE | DT_NOPREFIX);
+                DestroySurfaceDC(dc);
+                drawn.push_back(img.copy(dx, 0, 160 - 17, 60));
+            }
+            EXPECT_EQ(drawn[1], drawn[0]);
+            EXPECT_EQ(drawn[2], drawn[0]);
+        }
+        DeleteObject(font);
+    }
 }
 
 TEST(Fonts, SubstitutionTable) {

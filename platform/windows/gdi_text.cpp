@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
@@ -239,6 +240,32 @@ BOOL GetTextMetrics(HDC dc, TEXTMETRIC* tm) {
 
 namespace {
 
+// The clip rectangle of one call (DrawText's, ExtTextOut's ETO_CLIPPED), laid on the context's
+// painter only when something about to be drawn reaches outside it, and taken off again when the
+// call returns: the painter lives on after the call, with the context's own clip.
+class TCallClip {
+public:
+    explicit TCallClip(QPainter& p) : P(p) {}
+    TCallClip(const TCallClip&) = delete;
+    TCallClip& operator=(const TCallClip&) = delete;
+    ~TCallClip() {
+        if (Applied) P.restore();
+    }
+    void Set(const QRect& r) { Rect = r; }
+    // About to draw into `area`; an unknown area (null) may reach anywhere.
+    void Cover(const QRect& area) {
+        if (Applied || !Rect || (!area.isNull() && Rect->contains(area))) return;
+        P.save();
+        P.setClipRect(*Rect, Qt::IntersectClip);
+        Applied = true;
+    }
+
+private:
+    QPainter& P;
+    std::optional<QRect> Rect;
+    bool Applied = false;
+};
+
 // Where a line's ink may reach beyond its advance and its height, in pixels on every side.
 int InkRoom(const TFontFace& face) {
     return std::max(4, face.Ascent + face.Descent);
@@ -291,7 +318,8 @@ void BuildLine(const TFontFace& face, const QString& text, QRgb color, TFontFace
 
 // Draws the glyphs of a line from its kept image; false when the line is to be drawn with drawText.
 // A line is kept from its second use on, so text drawn once costs no more than before.
-bool DrawKeptLine(QPainter& p, TFontFace& face, const QString& text, QRgb color, int x, int top) {
+bool DrawKeptLine(QPainter& p, TCallClip& clip, TFontFace& face, const QString& text, QRgb color, int x,
+                  int top) {
     constexpr size_t MaxLines = 2048;
     constexpr int MaxLength = 256;
     if (text.size() > MaxLength) return false;
@@ -306,13 +334,16 @@ bool DrawKeptLine(QPainter& p, TFontFace& face, const QString& text, QRgb color,
     if (line.Direct) return false;
     if (!line.Built) BuildLine(face, text, color, line);
     if (line.Direct) return false;
-    if (!line.Image.isNull()) p.drawImage(QPoint(x, top) + line.Offset, line.Image);
+    if (line.Image.isNull()) return true;
+    const QPoint at = QPoint(x, top) + line.Offset;
+    clip.Cover(QRect(at, line.Image.size()));
+    p.drawImage(at, line.Image);
     return true;
 }
 
 // One line of text at (x, top) in the context's font and text colour, with its background in OPAQUE
 // mode, underlining the characters at the given indices (mnemonics).
-void DrawLine(HDC dc, QPainter& p, TFontFace& face, const QString& text, int x, int top,
+void DrawLine(HDC dc, QPainter& p, TCallClip& clip, TFontFace& face, const QString& text, int x, int top,
               const std::vector<int>& underlined) {
     const QFontMetrics& fm = face.Metrics;
     int height = face.Ascent + face.Descent;
@@ -320,11 +351,15 @@ void DrawLine(HDC dc, QPainter& p, TFontFace& face, const QString& text, int x, 
     if (dc->BkMode == OPAQUE) {
         // Only the background needs the width; transparent text is not measured.
         int width = fm.horizontalAdvance(text);
-        if (width > 0) p.fillRect(QRect(x, top, width, height), ColorRefToQColor(dc->BkColor));
+        if (width > 0) {
+            clip.Cover(QRect(x, top, width, height));
+            p.fillRect(QRect(x, top, width, height), ColorRefToQColor(dc->BkColor));
+        }
     }
     if (text.isEmpty()) return;
     QColor color = ColorRefToQColor(dc->TextColor);
-    if (!DrawKeptLine(p, face, text, ColorRefToRgb(dc->TextColor), x, top)) {
+    if (!DrawKeptLine(p, clip, face, text, ColorRefToRgb(dc->TextColor), x, top)) {
+        clip.Cover(QRect());
         p.setFont(face.Font);
         p.setPen(color);
         p.drawText(QPoint(x, top + face.Ascent), text);
@@ -338,6 +373,7 @@ void DrawLine(HDC dc, QPainter& p, TFontFace& face, const QString& text, int x, 
         int n = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
         int x0 = fm.horizontalAdvance(text.left(i));
         int w = fm.horizontalAdvance(text.mid(i, n));
+        clip.Cover(QRect(x + x0, y, w, thickness));
         p.fillRect(QRect(x + x0, y, w, thickness), color);
     }
 }
@@ -376,26 +412,6 @@ QString ExpandTabs(const QString& s, const QFontMetrics& fm) {
     }
     return out;
 }
-
-// A clip narrowed for one call only: the context's painter lives on after the call, with its own clip.
-class TNarrowedClip {
-public:
-    explicit TNarrowedClip(QPainter& p) : P(p) {}
-    TNarrowedClip(const TNarrowedClip&) = delete;
-    TNarrowedClip& operator=(const TNarrowedClip&) = delete;
-    ~TNarrowedClip() {
-        if (Saved) P.restore();
-    }
-    void To(const QRect& r) {
-        if (!Saved) P.save();
-        Saved = true;
-        P.setClipRect(r, Qt::IntersectClip);
-    }
-
-private:
-    QPainter& P;
-    bool Saved = false;
-};
 
 struct TTextLine {
     int Start; // offset in the processed text
@@ -451,7 +467,9 @@ BOOL TextOutA(HDC dc, int x, int y, const char* text, int length) {
         top = y - (face.Ascent + face.Descent);
     if (updateCp) dc->PenPos.X = (dc->TextAlign & TA_RIGHT) ? x - width : x + width;
     if (!dc->Target || dc->Target->isNull()) return true;
-    DrawLine(dc, dc->Painter(), face, s, left, top, {});
+    QPainter& p = dc->Painter();
+    TCallClip unclipped(p);
+    DrawLine(dc, p, unclipped, face, s, left, top, {});
     return true;
 }
 
@@ -462,24 +480,24 @@ BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* r, const char* 
     QString s = TextOf(text, length);
     TFontFace& face = CurrentFace(dc);
     QPainter& p = dc->Painter();
-    TNarrowedClip narrowed(p);
+    TCallClip clip(p);
     if (r) {
         QRect rect(r->Left, r->Top, r->Right - r->Left, r->Bottom - r->Top);
         if (options & ETO_OPAQUE) {
             p.setCompositionMode(QPainter::CompositionMode_SourceOver);
             p.fillRect(rect, ColorRefToQColor(dc->BkColor));
         }
-        if (options & ETO_CLIPPED) narrowed.To(rect);
+        if (options & ETO_CLIPPED) clip.Set(rect);
     }
     if (dx) {
         // Explicit advances, one per character.
         int pos = x;
         for (int i = 0; i < s.size(); ++i) {
-            DrawLine(dc, p, face, QString(s[i]), pos, y, {});
+            DrawLine(dc, p, clip, face, QString(s[i]), pos, y, {});
             pos += dx[i];
         }
     } else {
-        DrawLine(dc, p, face, s, x, y, {});
+        DrawLine(dc, p, clip, face, s, x, y, {});
     }
     return true;
 }
@@ -539,8 +557,8 @@ int DrawTextA(HDC dc, const char* text, int length, RECT* r, UINT format) {
     if (!dc->Target || dc->Target->isNull()) return (top - r->Top) + total;
 
     QPainter& p = dc->Painter();
-    TNarrowedClip narrowed(p);
-    if (!(format & DT_NOCLIP)) narrowed.To(QRect(r->Left, r->Top, rectWidth, r->Bottom - r->Top));
+    TCallClip clip(p);
+    if (!(format & DT_NOCLIP)) clip.Set(QRect(r->Left, r->Top, rectWidth, r->Bottom - r->Top));
     int y = top;
     for (const auto& line : lines) {
         // Left-aligned text needs no width: measuring would shape the line a second time.
@@ -552,7 +570,7 @@ int DrawTextA(HDC dc, const char* text, int length, RECT* r, UINT format) {
         std::vector<int> marks;
         for (int u : underlined)
             if (u >= line.Start && u < line.Start + line.Text.size()) marks.push_back(u - line.Start);
-        DrawLine(dc, p, face, line.Text, x, y, marks);
+        DrawLine(dc, p, clip, face, line.Text, x, y, marks);
         y += lineHeight;
     }
     return (top - r->Top) + total;

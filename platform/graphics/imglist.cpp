@@ -5,9 +5,19 @@
 
 #include <vector>
 
-// Each image in ARGB32: alpha 0 on masked pixels, which keep their colour for GetBitmap.
+// Each image in ARGB32: alpha 0 on masked pixels, which keep their colour for GetBitmap; beside it
+// the same premultiplied, as drawing wants it (alpha is only ever 0 or 255, so the pixels drawn are
+// the same), and the silhouettes of its disabled look, made on first use for the colours they had.
 struct TImageList::TImages {
-    std::vector<QImage> List;
+    struct TEntry {
+        explicit TEntry(QImage pixels)
+            : Pixels(std::move(pixels)), Drawn(Pixels.convertToFormat(QImage::Format_ARGB32_Premultiplied)) {}
+        QImage Pixels;
+        QImage Drawn;
+        QRgb SilhouetteColor[2] = {0, 0};
+        QImage Silhouette[2];
+    };
+    std::vector<TEntry> List;
 };
 
 namespace {
@@ -51,8 +61,8 @@ void TImageList::Delete(int index) {
 namespace {
 
 // Cuts a strip into images of w × h; `transparent(x, y)` tells which pixels of the strip are masked.
-template <class Masked>
-int AddStrip(std::vector<QImage>& list, const QImage& strip, int w, int h, Masked transparent) {
+template <class List, class Masked>
+int AddStrip(List& list, const QImage& strip, int w, int h, Masked transparent) {
     if (strip.isNull()) return -1;
     int count = strip.width() / w;
     if (count == 0) return -1;
@@ -68,7 +78,7 @@ int AddStrip(std::vector<QImage>& list, const QImage& strip, int w, int h, Maske
                 out[x] = transparent(sx, y) ? (c & 0x00FFFFFF) : c;
             }
         }
-        list.push_back(std::move(img));
+        list.emplace_back(std::move(img));
     }
     return first;
 }
@@ -101,31 +111,35 @@ int TImageList::AddMasked(TBitmap* image, TColor maskColor) {
 
 void TImageList::Draw(TCanvas* canvas, int x, int y, int index, bool enabled) {
     if (!canvas || index < 0 || index >= Count()) return;
-    const QImage& img = FImages->List[size_t(index)];
+    auto& entry = FImages->List[size_t(index)];
     HDC dc = canvas->Handle();
     if (enabled) {
-        DrawImageOnDC(dc, QRect(x, y, FWidth, FHeight), img);
+        DrawImageOnDC(dc, QRect(x, y, FWidth, FHeight), entry.Drawn);
         return;
     }
     // Disabled: the image's dark pixels embossed, a highlight one pixel down and right under a shadow.
-    auto silhouette = [&](COLORREF color) {
-        QImage s(img.size(), QImage::Format_ARGB32);
+    auto silhouette = [&](int which, COLORREF color) -> const QImage& {
+        const QRgb c = ColorRefToRgb(color) | 0xFF000000;
+        QImage& s = entry.Silhouette[which];
+        if (!s.isNull() && entry.SilhouetteColor[which] == c) return s;
+        const QImage& img = entry.Pixels;
+        s = QImage(img.size(), QImage::Format_ARGB32_Premultiplied);
         s.fill(0);
-        QRgb c = ColorRefToRgb(color) | 0xFF000000;
         for (int yy = 0; yy < img.height(); ++yy)
             for (int xx = 0; xx < img.width(); ++xx) {
                 QRgb p = img.pixel(xx, yy);
                 if (qAlpha(p) && qGray(p) < 192) s.setPixel(xx, yy, c);
             }
+        entry.SilhouetteColor[which] = c;
         return s;
     };
-    DrawImageOnDC(dc, QRect(x + 1, y + 1, FWidth, FHeight), silhouette(GetSysColor(COLOR_BTNHIGHLIGHT)));
-    DrawImageOnDC(dc, QRect(x, y, FWidth, FHeight), silhouette(GetSysColor(COLOR_BTNSHADOW)));
+    DrawImageOnDC(dc, QRect(x + 1, y + 1, FWidth, FHeight), silhouette(0, GetSysColor(COLOR_BTNHIGHLIGHT)));
+    DrawImageOnDC(dc, QRect(x, y, FWidth, FHeight), silhouette(1, GetSysColor(COLOR_BTNSHADOW)));
 }
 
 void TImageList::GetBitmap(int index, TBitmap* image) {
     if (!image || index < 0 || index >= Count()) return;
-    const QImage& img = FImages->List[size_t(index)];
+    const QImage& img = FImages->List[size_t(index)].Pixels;
     HBITMAP b = NewBitmap(FWidth, FHeight, 24);
     b->Image = img.convertToFormat(QImage::Format_RGB32);
     for (int y = 0; y < b->Image.height(); ++y) {

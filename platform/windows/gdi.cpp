@@ -587,6 +587,12 @@ void AlignBrush(HDC dc, QPainter& p) {
 // Fills a rectangle (logical coordinates) with a brush through the given mix.
 void FillWithBrush(HDC dc, QPainter& p, const QRect& r, HBRUSH brush, int rop2) {
     if (r.isEmpty() || !brush || brush->Style == BS_NULL) return;
+    if (brush->Style == BS_SOLID) {
+        // The common case, without making a QBrush.
+        QColor c = ColorRefToQColor(brush->Color);
+        if (SetMix(p, rop2, c)) p.fillRect(r, c);
+        return;
+    }
     QBrush b = QtBrush(dc, brush);
     if (b.style() == Qt::SolidPattern) {
         QColor c = b.color();

@@ -18,8 +18,8 @@ struct TFontFace {
     // One line of text as DrawLine puts it: the glyphs' pixels in the text colour over transparent
     // ones, at Offset from the line's top left corner. Direct: the line cannot be kept as an image
     // (glyphs with partial coverage, or ink reaching the edge of the room given), so it is drawn anew.
+    // The entry is made when a line is first drawn, its image when it is drawn again (Built).
     struct TLine {
-        int Uses = 0;
         bool Built = false;
         bool Direct = false;
         QImage Image; // null when the line leaves no ink
@@ -43,6 +43,7 @@ struct TFontFace {
     int Ascent;
     int Descent;
     std::unordered_map<TLineKey, TLine, TLineHash> Lines;
+    qsizetype LineBytes = 0; // pixels held by Lines
 };
 
 namespace {
@@ -273,7 +274,7 @@ int InkRoom(const TFontFace& face) {
 
 // Makes the image of a line: drawn once white on black on an image like the surfaces drawn on, so
 // the glyphs come out as they would there; kept only if every pixel is fully on or off.
-void BuildLine(const TFontFace& face, const QString& text, QRgb color, TFontFace::TLine& line) {
+void BuildLine(TFontFace& face, const QString& text, QRgb color, TFontFace::TLine& line) {
     line.Built = true;
     const int room = InkRoom(face);
     QImage mask(face.Metrics.horizontalAdvance(text) + 2 * room, face.Ascent + face.Descent + 2 * room,
@@ -314,6 +315,7 @@ void BuildLine(const TFontFace& face, const QString& text, QRgb color, TFontFace
             to[x] = from[x] == 0xFFFFFFFF ? on : 0;
     }
     line.Offset = ink.topLeft() - QPoint(room, room);
+    face.LineBytes += line.Image.sizeInBytes();
 }
 
 // Draws the glyphs of a line from its kept image; false when the line is to be drawn with drawText.
@@ -321,13 +323,17 @@ void BuildLine(const TFontFace& face, const QString& text, QRgb color, TFontFace
 bool DrawKeptLine(QPainter& p, TCallClip& clip, TFontFace& face, const QString& text, QRgb color, int x,
                   int top) {
     constexpr size_t MaxLines = 2048;
+    constexpr qsizetype MaxLineBytes = 4 << 20;
     constexpr int MaxLength = 256;
     if (text.size() > MaxLength) return false;
     TFontFace::TLineKey key{text, color};
     auto it = face.Lines.find(key);
     if (it == face.Lines.end()) {
-        if (face.Lines.size() >= MaxLines) face.Lines.clear();
-        face.Lines.emplace(std::move(key), TFontFace::TLine{}).first->second.Uses = 1;
+        if (face.Lines.size() >= MaxLines || face.LineBytes >= MaxLineBytes) {
+            face.Lines.clear();
+            face.LineBytes = 0;
+        }
+        face.Lines.emplace(std::move(key), TFontFace::TLine{});
         return false;
     }
     TFontFace::TLine& line = it->second;

@@ -12,6 +12,7 @@
 #endif
 #endif
 
+#ifndef TAVRIN_SLAB_BYPASS
 namespace {
 
 constexpr size_t BlockSize = 64 * 1024; // blocks are aligned to their size: a slot finds its block
@@ -115,6 +116,7 @@ void* Pop(TBlock* b) {
 }
 
 } // namespace
+#endif
 
 void* SlabAllocate(size_t size) {
 #ifndef TAVRIN_SLAB_BYPASS
@@ -183,5 +185,9 @@ void SlabFree(void* p, size_t size) noexcept {
 }
 
 size_t SlabHeldBytes() {
+#ifndef TAVRIN_SLAB_BYPASS
     return heldBytes;
+#else
+    return 0;
+#endif
 }

@@ -3,6 +3,7 @@
 #include "objinsp/registrations.h"
 #include "objinsp/window.h"
 #include "platform/designer/startup.h"
+#include "platform/rtl/slab.h"
 
 #include <benchmark/benchmark.h>
 
@@ -512,6 +513,7 @@ void MemoryPerRow(benchmark::State& state) {
     int shown = 0, built = 0;
     for (auto _ : state) {
         Drop(inspector);
+        SlabTrim(); // empty blocks kept for reuse would otherwise be counted before, not after
         const int64_t before = liveBytes.load();
         const int64_t allocatedBefore = allocations.load();
         inspector->SelectObject(object);

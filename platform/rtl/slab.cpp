@@ -184,6 +184,26 @@ void SlabFree(void* p, size_t size) noexcept {
     ::operator delete(p, size);
 }
 
+void SlabTrim() {
+#ifndef TAVRIN_SLAB_BYPASS
+    for (size_t i = 0; i < ClassCount; ++i) {
+        TSizeClass& c = Classes()[i];
+        if (c.Current && c.Current->Live == 0) {
+            ::operator delete(c.Current, std::align_val_t(BlockSize));
+            heldBytes -= BlockSize;
+            c.Current = nullptr;
+            --c.InUse;
+        }
+        while (TBlock* spare = c.Spares) {
+            c.Spares = spare->Next;
+            --c.SpareCount;
+            ::operator delete(spare, std::align_val_t(BlockSize));
+            heldBytes -= BlockSize;
+        }
+    }
+#endif
+}
+
 size_t SlabHeldBytes() {
 #ifndef TAVRIN_SLAB_BYPASS
     return heldBytes;

@@ -25,3 +25,5 @@ void SlabFree(void* p, size_t size) noexcept;
 
 // Bytes of the blocks now taken from the heap, spare blocks included.
 size_t SlabHeldBytes();
+// Gives every empty block back to the heap (the spares, and current blocks that hold nothing).
+void SlabTrim();

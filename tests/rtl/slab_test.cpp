@@ -51,8 +51,10 @@ TEST_P(SlabTest, ObjectsStayApartAndBlocksReturnWhenAllAreFree) {
         ASSERT_TRUE(Intact(s, size));
     for (const TSlot& s : kept)
         SlabFree(s.P, size);
-    // The size class's current block and one spare may stay.
+    // The size class's current block and one spare may stay, until the pool is trimmed.
     EXPECT_LE(SlabHeldBytes(), heldBefore + 2 * 64 * 1024);
+    SlabTrim();
+    EXPECT_EQ(SlabHeldBytes(), 0u);
 }
 
 // Both ends of the pooled sizes, sizes between granules, and sizes served by the heap.

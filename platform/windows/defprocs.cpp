@@ -496,7 +496,10 @@ void NotifyParent(HWND h, int code) {
 }
 
 HBRUSH ControlColor(HWND h, HDC dc, UINT message) {
-    HWND target = GetParent(h);
+    return ControlColorFrom(GetParent(h), h, dc, message);
+}
+
+HBRUSH ControlColorFrom(HWND target, HWND h, HDC dc, UINT message) {
     LRESULT r = target
                     ? Deliver(target, message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(h))
                     : DefWindowProcA(h, message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(h));

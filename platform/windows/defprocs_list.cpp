@@ -36,6 +36,9 @@ struct TListBoxState : TClassProcState {
     int SelectedAtPress = -1;
     bool WantsScrollBar = false;
     HWND Combo = nullptr; // the combo box whose drop-down list this is
+    // The window the list was made under. It keeps getting the notifications (WM_DRAWITEM, WM_COMMAND,
+    // WM_CTLCOLORLISTBOX, ...) after SetParent(h, 0) has made the list a drop-down of its own.
+    HWND Owner = nullptr;
 };
 
 TListBoxState* ListOf(HWND h) {
@@ -45,6 +48,14 @@ TListBoxState* ListOf(HWND h) {
 
 HFONT ListFont(const TListBoxState* l) {
     return l->Font ? l->Font : GetStockFont(DEFAULT_GUI_FONT);
+}
+
+// Where the list's notifications go: its combo box, the window it was made under while that lives,
+// else its present parent or owner.
+HWND NotifyTarget(HWND h, const TListBoxState* l) {
+    if (l->Combo) return l->Combo;
+    if (HWND owner = LiveWindow(l->Owner)) return owner;
+    return GetParent(h);
 }
 
 bool OwnerDrawn(HWND h) {
@@ -113,7 +124,7 @@ void InvalidateItem(HWND h, TListBoxState* l, int i) {
 
 void Notify(HWND h, TListBoxState* l, int code) {
     if (!(h->Style & LBS_NOTIFY) && !l->Combo) return;
-    HWND target = l->Combo ? l->Combo : GetParent(h);
+    HWND target = NotifyTarget(h, l);
     if (target) Deliver(target, WM_COMMAND, MAKEWPARAM(int(h->Id), code), reinterpret_cast<LPARAM>(h));
 }
 
@@ -191,7 +202,7 @@ void DrawListItem(HWND h, TListBoxState* l, HDC dc, int i, RECT r, HBRUSH backgr
         dis.hDC = dc;
         dis.rcItem = r;
         dis.itemData = i >= 0 ? l->Items[size_t(i)].Data : 0;
-        HWND parent = GetParent(source);
+        HWND parent = l->Combo ? GetParent(source) : NotifyTarget(h, l);
         if (!parent) return;
         // The owner draws inside the item only.
         int saved = SaveDC(dc);
@@ -211,10 +222,15 @@ void DrawListItem(HWND h, TListBoxState* l, HDC dc, int i, RECT r, HBRUSH backgr
     if (focus) DrawFocusRect(dc, &r);
 }
 
+HBRUSH ListColor(HWND h, const TListBoxState* l, HDC dc) {
+    if (l->Combo) return ControlColor(l->Combo, dc, WM_CTLCOLORLISTBOX);
+    return ControlColorFrom(NotifyTarget(h, l), h, dc, WM_CTLCOLORLISTBOX);
+}
+
 void PaintList(HWND h, HDC dc, TListBoxState* l) {
     RECT client;
     GetClientRect(h, &client);
-    HBRUSH background = ControlColor(l->Combo ? l->Combo : h, dc, WM_CTLCOLORLISTBOX);
+    HBRUSH background = ListColor(h, l, dc);
     COLORREF text = (h->Style & WS_DISABLED) ? GetSysColor(COLOR_GRAYTEXT) : GetTextColor(dc);
     HFONT oldFont = SelectObject(dc, ListFont(l));
     int oldMode = SetBkMode(dc, TRANSPARENT);
@@ -282,7 +298,7 @@ void CharTyped(HWND h, TListBoxState* l, unsigned char c) {
 
 void MeasureOwnerItems(HWND h, TListBoxState* l) {
     if (!(h->Style & LBS_OWNERDRAWFIXED) || l->Combo) return;
-    HWND parent = GetParent(h);
+    HWND parent = NotifyTarget(h, l);
     if (!parent) return;
     MEASUREITEMSTRUCT mis;
     mis.CtlType = ODT_LISTBOX;
@@ -508,6 +524,7 @@ LRESULT ListBoxWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_NCCREATE:
         l->WantsScrollBar = h->Style & WS_VSCROLL;
+        if (auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lParam)) l->Owner = cs->hwndParent;
         return DefWindowProcA(h, message, wParam, lParam);
     case WM_CREATE:
         MeasureOwnerItems(h, l);
@@ -523,7 +540,7 @@ LRESULT ListBoxWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         HDC dc = reinterpret_cast<HDC>(wParam);
         RECT r;
         GetClientRect(h, &r);
-        FillRect(dc, &r, ControlColor(l->Combo ? l->Combo : h, dc, WM_CTLCOLORLISTBOX));
+        FillRect(dc, &r, ListColor(h, l, dc));
         return 1;
     }
     case WM_SETFONT:
@@ -568,7 +585,7 @@ LRESULT ListBoxWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_KEYDOWN:
         if (h->Style & LBS_WANTKEYBOARDINPUT) {
-            if (HWND p = GetParent(h)) {
+            if (HWND p = NotifyTarget(h, l)) {
                 LRESULT r = Deliver(p, WM_VKEYTOITEM, MAKEWPARAM(int(wParam), l->CaretIndex),
                                     reinterpret_cast<LPARAM>(h));
                 if (r == -2) return 0;

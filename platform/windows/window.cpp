@@ -217,7 +217,12 @@ void UpdateTopLevelFlags(HWND h) {
 }
 
 void UpdateChildMask(HWND h) {
-    if (!h->Parent || !h->Widget) return;
+    if (!h->Widget) return;
+    if (!h->Parent) {
+        // A child made top-level drops the clip it had inside its parent (a drop-down shows whole).
+        if (!h->Widget->mask().isEmpty()) h->Widget->clearMask();
+        return;
+    }
     QRect parentClient = h->Parent->ClientInWindow();
     QRect mine(h->Rect.topLeft() + h->Parent->ClientOffset(), h->Rect.size());
     if (parentClient.contains(mine)) {
@@ -241,6 +246,7 @@ void PushGeometry(HWND h) {
             w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         }
         if (w->geometry() != h->Rect) w->setGeometry(h->Rect);
+        UpdateChildMask(h);
     } else {
         QRect g(h->Rect.topLeft() + h->Parent->ClientOffset(), h->Rect.size());
         if (w->geometry() != g) w->setGeometry(g);

@@ -270,6 +270,8 @@ void NotifyParent(HWND h, int code);
 // The brush and colours for a control's painting: WM_CTLCOLOR* to the parent (or the window itself
 // when it has none); DefWindowProc's answer when nobody chooses.
 HBRUSH ControlColor(HWND h, HDC dc, UINT ctlColorMessage);
+// The same, asking `target` (null: nobody) in place of the parent.
+HBRUSH ControlColorFrom(HWND target, HWND h, HDC dc, UINT ctlColorMessage);
 
 // Runs `paint` with the context of WM_PAINT: wParam's when the caller gives one (a subclass painting
 // through its own PaintWindow), else BeginPaint's.

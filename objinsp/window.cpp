@@ -7,6 +7,19 @@
 
 namespace {
 
+// Ends the building of a selection whose object was freed meanwhile; caught by FillGrid.
+struct TSelectionGone {};
+
+// The value text to paint: read anew, or the one read last when the getter fails now (painting never
+// raises, or each repaint would report the failure again).
+std::string PaintedValue(const TPropObject* row) {
+    try {
+        return row->GetValueText();
+    } catch (const std::exception&) {
+        return row->FValue;
+    }
+}
+
 // Loads a masked image list from a bitmap strip of the program's resources.
 void LoadImages(TImageList* list, const char* resource) {
     TBitmap strip;
@@ -100,8 +113,7 @@ void TObjectInspector::SetSelection(TComponentList* list) {
     FSelection.reset(list);
     if (FSelection) {
         for (int i = 0; i < FSelection->Count(); ++i)
-            if (Is<TComponent>(FSelection->Items(i)))
-                static_cast<TComponent*>(FSelection->Items(i))->FreeNotification(this);
+            FollowObject(FSelection->Items(i));
     }
     FillGrid(PropSheet, FPropGrid, tkProperties, &NewRow<TPropObject>);
     FillGrid(MethodSheet, FMethodGrid, tkMethods, &NewRow<TMethodObject>);
@@ -154,15 +166,22 @@ void TObjectInspector::SetObjectList(TStringList* list) {
 }
 
 void TObjectInspector::AddChooserEntry(const std::string& name, TObject* object) {
-    // Entries of components are forgotten when the component goes, so none can be chosen after.
-    if (Is<TComponent>(object)) static_cast<TComponent*>(object)->FreeNotification(this);
+    // Entries are forgotten when their object goes, so none can be chosen after.
+    FollowObject(object);
     Components->Items()->AddObject(name, object);
 }
 
-void TObjectInspector::ForgetChooserEntries(TComponent* component) {
+void TObjectInspector::ForgetChooserEntries(TPersistent* object) {
     TStrings* items = Components->Items();
     for (int i = items->Count() - 1; i >= 0; --i)
-        if (items->Objects(i) == component) items->Delete(i);
+        if (items->Objects(i) == object) items->Delete(i);
+}
+
+void TObjectInspector::FollowObject(TObject* object) {
+    if (Is<TComponent>(object))
+        static_cast<TComponent*>(object)->FreeNotification(this);
+    else if (Is<TPersistent>(object))
+        Watch(static_cast<TPersistent*>(object));
 }
 
 void TObjectInspector::RefreshValues() {
@@ -181,13 +200,14 @@ void TObjectInspector::ClearSelection() {
     FSelection.reset();
 }
 
-bool TObjectInspector::IsSelected(TComponent* component) const {
-    return FSelection && FSelection->IndexOf(component) >= 0;
+bool TObjectInspector::IsSelected(TPersistent* object) const {
+    return FSelection && FSelection->IndexOf(object) >= 0;
 }
 
 void TObjectInspector::ClearAll() {
     ClearSelection();
     Components->Items()->Clear();
+    UnwatchAll();
     FPropGrid->SetVisible(false);
     FMethodGrid->SetVisible(false);
 }
@@ -222,9 +242,22 @@ void TObjectInspector::FillGrid(TTabSheet* sheet, TPropGrid* grid, TTypeKinds fi
     if (FSelection)
         for (int i = 0; i < FSelection->Count(); ++i)
             PushPath(FSelection->Items(i));
-    GetComponentProperties(
-        FSelection.get(), filter, FDesigner,
-        [this](std::unique_ptr<TPropertyEditor> editor) { AddProperty(std::move(editor)); });
+    ++FBuilding;
+    try {
+        GetComponentProperties(
+            FSelection.get(), filter, FDesigner,
+            [this](std::unique_ptr<TPropertyEditor> editor) { AddProperty(std::move(editor)); });
+    } catch (const TSelectionGone&) {
+    } catch (...) {
+        --FBuilding;
+        throw;
+    }
+    --FBuilding;
+    if (FSelectionGone) {
+        FSelectionGone = false;
+        ClearAll();
+        return;
+    }
     grid->BuildRows();
     grid->UpdateGrid(PropBook->ActivePage() == sheet);
 }
@@ -233,6 +266,7 @@ void TObjectInspector::AddProperty(std::unique_ptr<TPropertyEditor> editor) {
     std::string name = editor->GetName();
     bool accept = true;
     if (OnFilterProp.Assigned()) OnFilterProp(editor->GetComponent(0), editor.get(), name, accept);
+    if (FSelectionGone) throw TSelectionGone();
     if (!accept) return; // the editor is freed here, its sub-properties never visited
     TPropertyEditor* e = editor.get();
     TPropObject* row = CreateRow(FParentProp, name, std::move(editor));
@@ -292,6 +326,13 @@ void TObjectInspector::GridDrawCell(TObject* sender, int col, int row, TRect rec
     auto* grid = static_cast<TPropGrid*>(sender);
     TCanvas* canvas = grid->Canvas();
     canvas->Font()->Assign(grid->Font());
+    // Painting never raises: an error here would come back at every repaint. A line past the rows
+    // (a row count set by a host) is left empty.
+    if (row < 0 || row >= grid->FRows->Count()) {
+        canvas->Brush()->SetColor(grid->Color());
+        canvas->FillRect(rect);
+        return;
+    }
     TPropObject* r = grid->RowAt(row);
     const bool checkCell = r->FIsBoolean && row == grid->Row() && col == 1;
     canvas->Brush()->SetColor(checkCell ? clWindow : grid->Color());
@@ -311,12 +352,12 @@ void TObjectInspector::GridDrawCell(TObject* sender, int col, int row, TRect rec
         TRect value = rect;
         value.Left += 2;
         if (r->FIsBoolean) {
-            int index = r->GetBoolValue() ? 1 : 0;
+            int index = UpperCase(PaintedValue(r)) == "TRUE" ? 1 : 0;
             if (grid->FCheckDown && row == grid->Row()) index += 2;
             BooleanImages->Draw(canvas, value.Left, (value.Top + value.Bottom - BooleanImages->Height()) / 2,
                                 index);
         } else {
-            const std::string text = r->GetValueText();
+            const std::string text = PaintedValue(r);
             DrawText(canvas->Handle(), text.c_str(), -1, &value, DT_SINGLELINE | DT_VCENTER);
         }
     }
@@ -343,5 +384,18 @@ void TObjectInspector::Notification(TComponent* component, TOperation operation)
     inherited::Notification(component, operation);
     if (Application->Terminated() || ComponentState().Contains(csDestroying)) return;
     if (operation == opRemove && Components) ForgetChooserEntries(component);
-    if (IsSelected(component)) ClearAll();
+    if (IsSelected(component)) ObjectFreed();
+}
+
+void TObjectInspector::PersistentFreed(TPersistent* object) {
+    if (Application->Terminated() || ComponentState().Contains(csDestroying)) return;
+    if (Components) ForgetChooserEntries(object);
+    if (IsSelected(object)) ObjectFreed();
+}
+
+void TObjectInspector::ObjectFreed() {
+    if (FBuilding > 0)
+        FSelectionGone = true;
+    else
+        ClearAll();
 }

@@ -4,7 +4,7 @@
 // A host makes one (without an owner), sets SortByName, ShowMode, OnFilterProp and OnModified as it
 // likes, shows it, and hands it objects: Inspect (listed in the chooser), SelectObject, SetSelection or
 // SetObjectList. Inspected objects are never owned: the window asks each component to tell it of its
-// end and empties itself then.
+// end, and watches every other object (a control's font), and empties itself when one goes.
 #pragma once
 
 #include "objinsp/designer.h"
@@ -22,7 +22,7 @@
 T_EVENT(TFilterPropEvent, TPersistent* /*Component*/, TPropertyEditor* /*Editor*/, std::string& /*Name*/,
         bool& /*Accept*/);
 
-class TObjectInspector : public TForm {
+class TObjectInspector : public TForm, private TFreeWatcher {
     T_CLASS(TObjectInspector, TForm)
 public:
     // Makes the window from its layout, its designer and both grids (hidden), at the screen's bottom
@@ -69,7 +69,7 @@ public:
     void DoModified();
 
     void ClearSelection();
-    bool IsSelected(TComponent* component) const;
+    bool IsSelected(TPersistent* object) const;
     void ClearAll();
     void ShowByMode();
 
@@ -89,6 +89,8 @@ public:
 
 protected:
     void Notification(TComponent* component, TOperation operation) override;
+    // Objects that are not components: the same as the notification of a component.
+    void PersistentFreed(TPersistent* object) override;
 
 private:
     // The objects from the selection down to the row being filled: an object met again below itself
@@ -101,5 +103,13 @@ private:
     std::unordered_map<TObject*, int> FOnPath; // how often each object is on FPath
 
     void AddChooserEntry(const std::string& name, TObject* object);
-    void ForgetChooserEntries(TComponent* component);
+    void ForgetChooserEntries(TPersistent* object);
+    // Asks object to tell of its end: free notification for a component, a watch for any other.
+    void FollowObject(TObject* object);
+    // What the end of an inspected or listed object does (both notices).
+    void ObjectFreed();
+    // While a selection is built: a selected object freed meanwhile (by an OnFilterProp handler) ends
+    // the building, which must touch it no more, and the window is emptied once it has unwound.
+    int FBuilding = 0;
+    bool FSelectionGone = false;
 };

@@ -3,7 +3,40 @@
 #include <algorithm>
 
 // ---------------------------------------------------------------------------------------------------
-// TPersistent
+// TFreeWatcher and TPersistent
+
+void TFreeWatcher::Watch(TPersistent* object) {
+    if (!object || std::find(FWatched.begin(), FWatched.end(), object) != FWatched.end()) return;
+    if (!object->FWatchers) object->FWatchers = std::make_unique<std::vector<TFreeWatcher*>>();
+    object->FWatchers->push_back(this);
+    FWatched.push_back(object);
+}
+
+void TFreeWatcher::Unwatch(TPersistent* object) {
+    auto it = std::find(FWatched.begin(), FWatched.end(), object);
+    if (it == FWatched.end()) return;
+    FWatched.erase(it);
+    auto& watchers = *object->FWatchers;
+    watchers.erase(std::find(watchers.begin(), watchers.end(), this));
+}
+
+void TFreeWatcher::UnwatchAll() {
+    while (!FWatched.empty()) Unwatch(FWatched.back());
+}
+
+TFreeWatcher::~TFreeWatcher() { UnwatchAll(); }
+
+TPersistent::~TPersistent() {
+    if (!FWatchers) return;
+    // A watcher told may stop watching others, or this object: take each one off before telling it.
+    while (!FWatchers->empty()) {
+        TFreeWatcher* watcher = FWatchers->back();
+        FWatchers->pop_back();
+        auto& watched = watcher->FWatched;
+        watched.erase(std::find(watched.begin(), watched.end(), this));
+        watcher->PersistentFreed(this);
+    }
+}
 
 void TPersistent::Assign(TPersistent* source) {
     if (source) {

@@ -5,15 +5,47 @@
 #include "platform/classes/typinfo.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 // ---------------------------------------------------------------------------------------------------
 
+class TPersistent;
+
+// Told when a persistent object it watches is destroyed: what free notification is to components,
+// for any persistent object (a control's font, a list's strings), which has no notification of its
+// own. Two-way: a watcher that goes first stops watching.
+class TFreeWatcher {
+public:
+    TFreeWatcher() = default;
+    TFreeWatcher(const TFreeWatcher&) = delete;
+    TFreeWatcher& operator=(const TFreeWatcher&) = delete;
+
+    // Watches object (once, however often asked); nothing for nil.
+    void Watch(TPersistent* object);
+    void Unwatch(TPersistent* object);
+    void UnwatchAll();
+
+protected:
+    ~TFreeWatcher();
+    // object is being destroyed, its own parts already gone: only its address may be used. Must not
+    // raise. The object is no longer watched when this is called.
+    virtual void PersistentFreed(TPersistent* object) = 0;
+
+private:
+    friend class TPersistent;
+    std::vector<TPersistent*> FWatched; // not owned
+};
+
 // An object whose state can be copied to another through Assign.
 class TPersistent : public TObject {
     T_CLASS(TPersistent, TObject)
 public:
+    TPersistent() = default;
+    // Tells the watchers (TFreeWatcher) that the object is gone.
+    ~TPersistent() override;
+
     // Copies source's state into this object. The default asks source to AssignTo this object and
     // raises EConvertError "Cannot assign a %s to a %s" when neither side knows the other.
     virtual void Assign(TPersistent* source);
@@ -26,7 +58,10 @@ protected:
     virtual TPersistent* GetOwner() const { return nullptr; }
 
 private:
+    friend class TFreeWatcher;
     [[noreturn]] void AssignError(TPersistent* source);
+    // Most objects are never watched: the list is made by the first watcher.
+    std::unique_ptr<std::vector<TFreeWatcher*>> FWatchers; // not owned
 };
 
 // ---------------------------------------------------------------------------------------------------

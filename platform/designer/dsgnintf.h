@@ -11,6 +11,7 @@
 #include "platform/designer/designer.h"
 #include "platform/rtl/slab.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -112,10 +113,14 @@ protected:
     std::unique_ptr<TPropertyEditor> CreateOnSameEntries(TPropertyEditorClass editorClass) const;
 
     // Runs write(instance, propInfo) for every object, then Modified as the setters above describe.
+    // A setter may free other selected objects (a host's OnChange deleting a component): those are
+    // skipped, and the write to the others completes.
     template <class F> void WriteEach(F&& write) {
+        TFreedObjects freed(FPropList);
         int written = 0;
         try {
             for (const TInstProp& entry : FPropList) {
+                if (freed.Contains(entry.Instance)) continue;
                 write(entry.Instance, entry.PropInfo);
                 ++written;
             }
@@ -151,6 +156,25 @@ private:
         size_t FCount = 0;
     };
     void CheckIndex(int index) const;
+    // The objects of a write that were destroyed while it ran. A single object is not watched: after
+    // its own setter nothing more is written.
+    class TFreedObjects : public TFreeWatcher {
+    public:
+        explicit TFreedObjects(const TEntries& entries) {
+            if (entries.size() > 1)
+                for (const TInstProp& entry : entries) Watch(entry.Instance);
+        }
+        ~TFreedObjects() { UnwatchAll(); }
+        bool Contains(TPersistent* object) const {
+            return std::find(FFreed.begin(), FFreed.end(), object) != FFreed.end();
+        }
+
+    protected:
+        void PersistentFreed(TPersistent* object) override { FFreed.push_back(object); }
+
+    private:
+        std::vector<TPersistent*> FFreed;
+    };
 
     TFormDesigner* FDesigner = nullptr; // not owned
     TEntries FPropList;                 // objects not owned

@@ -191,6 +191,13 @@ void TInplaceEdit::Move(const TRect& r) {
     HandleNeeded();
     SetBounds(r.Left, r.Top, r.Width(), r.Height());
     SetVisible(true);
+    // The grid places its editor from its own showing change, which runs while the form is still on
+    // its way to the screen: the showing pass over the grid's children has gone by and the form does
+    // not count as showing yet, so the box shows itself as soon as its grid shows.
+    if (!FShowing && FHandle && FGrid && FGrid->Showing()) {
+        FShowing = true;
+        Perform(CM_SHOWINGCHANGED);
+    }
     if (FGrid && FGrid->Focused() && IsWindowVisible(FHandle)) ::SetFocus(FHandle);
 }
 

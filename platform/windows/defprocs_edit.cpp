@@ -507,7 +507,8 @@ LRESULT EditWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         e->XValid = false;
         ScrollToCaret(h, e);
         Redraw(h);
-        Changed(h);
+        // A multi-line edit tells its parent nothing of text set by WM_SETTEXT; a single-line one does.
+        if (!(h->Style & ES_MULTILINE)) Changed(h);
         return TRUE;
     case WM_GETTEXT: {
         auto* buffer = reinterpret_cast<char*>(lParam);

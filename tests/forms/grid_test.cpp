@@ -681,3 +681,36 @@ TEST_F(GridTest, ADescendantEditorPaintsOverTheBoxAndGetsTheDoubleClick) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(GridBeforeShow, AlwaysShowEditorSetBeforeTheFormsFirstShowIsOnScreenAfterIt) {
+    // Options set while the form has never been shown: the editor must come up with the form.
+    struct Case {
+        const char* Name;
+        bool HandleFirst; // the grid's window made before the options are set
+    };
+    const Case cases[] = {{"no window yet", false}, {"window made", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto* form = NewForm<TForm>();
+        form->SetBounds(100, 100, 400, 300);
+        auto* grid = new TDrawGrid(form);
+        grid->SetParent(form);
+        grid->SetBounds(10, 10, 200, 100);
+        if (c.HandleFirst) grid->HandleNeeded();
+        grid->SetOptions(grid->Options() + TGridOptions{goEditing, goAlwaysShowEditor});
+        form->Show();
+        Pump();
+        TInplaceEdit* editor = grid->InplaceEditor();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_TRUE(editor->Visible());
+        EXPECT_TRUE(editor->BoxShown());
+        EXPECT_TRUE(IsWindowVisible(editor->Handle()));
+        EXPECT_EQ(editor->BoundsRect(), grid->CellRect(1, 1));
+        EXPECT_TRUE(WidgetOf(editor->Handle())->isVisible());
+        delete form;
+    }
+}
+
+} // namespace

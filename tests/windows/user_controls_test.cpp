@@ -222,6 +222,31 @@ TEST_F(TWindowsTest, EditBoxAnswersItsSelectionAndTextMessages) {
     EXPECT_EQ(TextOf(edit), "abc");
 }
 
+TEST_F(TWindowsTest, SetTextNotifiesTheParentOnlyForASingleLineEdit) {
+    // A multi-line edit (the grid's in-place editor is one) tells nothing of WM_SETTEXT; typing into
+    // either kind is told.
+    struct Case {
+        DWORD Style;
+        std::vector<int> OnSetText;
+    };
+    const Case cases[] = {{ES_AUTOHSCROLL, {EN_UPDATE, EN_CHANGE}},
+                          {ES_AUTOHSCROLL | ES_MULTILINE, {}}};
+    int id = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Style);
+        HWND edit = Child("EDIT", c.Style, 10, 40, 200, 20, id++, "old");
+        Log().clear();
+        SetWindowTextA(edit, "new");
+        EXPECT_EQ(TextOf(edit), "new");
+        EXPECT_EQ(Notifications(Form, edit), c.OnSetText);
+        Log().clear();
+        SetFocus(edit);
+        Key(edit, Qt::Key_X, "x");
+        EXPECT_EQ(Notifications(Form, edit).back(), EN_CHANGE);
+        DestroyWindow(edit);
+    }
+}
+
 TEST_F(TWindowsTest, EditBoxKeepsCharactersWholeAndHoldsToItsLimit) {
     HWND edit = Child("EDIT", ES_AUTOHSCROLL, 10, 10, 200, 20, 1, "");
     SetFocus(edit);

@@ -1,13 +1,15 @@
 #include "objinsp/grid.h"
 
+#include "objinsp/inplace.h"
 #include "objinsp/window.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
 void TPropGrid::DeclareMessages(TMessageTable<TPropGrid>& t) {
-    t.On<&TPropGrid::WMWindowPosChanged>(WM_WINDOWPOSCHANGED);
+    t.On<&TPropGrid::WMWindowPosChanged>(WM_WINDOWPOSCHANGED).On<&TPropGrid::WMLButtonDblClk>(WM_LBUTTONDBLCLK);
 }
 [[maybe_unused]] static const TRegisterMessages<TPropGrid> propGridMessages;
 
@@ -74,17 +76,219 @@ void TPropGrid::UpdateGrid(bool activate) {
     }
 }
 
+// --- Mouse
+
+namespace {
+
+// Runs a step when the scope ends, also when an exception passes.
+template <class F> struct TFinally {
+    F Step;
+    ~TFinally() { Step(); }
+};
+template <class F> TFinally(F) -> TFinally<F>;
+
+bool LeftButtonDown() {
+    return GetKeyState(VK_LBUTTON) < 0;
+}
+
+} // namespace
+
+int TPropGrid::EdgeAt(int x) {
+    int edge = 0;
+    for (int i = 0; i < ColCount(); ++i) {
+        edge += ColWidths(i);
+        if (std::abs(x - edge) <= 2) return i;
+    }
+    return -1;
+}
+
+void TPropGrid::DrawSizingLine(int x) {
+    TCanvas* canvas = Canvas();
+    TPen saved;
+    saved.Assign(canvas->Pen());
+    TFinally restore{[&] { canvas->Pen()->Assign(&saved); }};
+    TPen* pen = canvas->Pen();
+    pen->SetStyle(psSolid);
+    pen->SetWidth(1);
+    pen->SetColor(clWhite);
+    pen->SetMode(pmXor);
+    canvas->MoveTo(x, 0);
+    canvas->LineTo(x, Height());
+}
+
+void TPropGrid::EndSizing() {
+    FSizing = false;
+    DrawSizingLine(FSizingPos);
+    SetCursor(crDefault);
+    // The pointer may not move again before the drag's release: its shape changes now.
+    ::SetCursor(Screen->Cursors(crDefault));
+}
+
+void TPropGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    (void)button;
+    (void)shift;
+    if (!Focused() && CanFocus()) SetFocus();
+    if (FSizing) EndSizing();
+    const TGridCoord cell = MouseCoord(x, y);
+    if (cell.Y < 0) return;
+    if (EdgeAt(x) == 0) {
+        FSizing = true;
+        DrawSizingLine(x);
+        FSizingPos = x;
+        return;
+    }
+    TPropObject* row = RowAt(cell.Y);
+    if (x < row->FIndent + FGlyphWidth + 2) {
+        if (cell.Y != Row()) SetRow(cell.Y);
+        // A row that could not be made current (its text refused elsewhere) keeps its expansion.
+        if (cell.Y == Row()) row->SetExpanded(!row->FExpanded);
+        return;
+    }
+    if (cell.X == 1 && row->FIsBoolean) {
+        const TRect r = CellRect(1, cell.Y);
+        FCheckRect.Left = r.Left + 2;
+        FCheckRect.Top = (r.Top + r.Bottom - 15) / 2;
+        FCheckRect.Right = FCheckRect.Left + 21;
+        FCheckRect.Bottom = FCheckRect.Top + 15;
+        if (PtInRect(&FCheckRect, POINT{x, y})) {
+            FCheckTracking = true;
+            FCheckDown = true;
+            InvalidateRect(Handle(), &FCheckRect, FALSE);
+        }
+    }
+    if (cell.Y != Row()) SetRow(cell.Y);
+}
+
+void TPropGrid::MouseMove(TShiftState shift, int x, int y) {
+    (void)shift;
+    if (FCheckTracking) {
+        const bool inside = PtInRect(&FCheckRect, POINT{x, y});
+        if (inside != FCheckDown) {
+            FCheckDown = inside;
+            InvalidateRect(Handle(), &FCheckRect, FALSE);
+        }
+        return;
+    }
+    if (FSizing) {
+        x = std::max(x, 32);
+        x = std::min(x, Width() - 32);
+        if (x != FSizingPos) {
+            DrawSizingLine(FSizingPos);
+            DrawSizingLine(x);
+            FSizingPos = x;
+        }
+        return;
+    }
+    const bool left = LeftButtonDown();
+    if (left && !FRowsToggled) {
+        const TGridCoord cell = MouseCoord(x, y);
+        if (cell.Y >= 0 && cell.Y != Row()) SetRow(cell.Y);
+    }
+    const TCursor wanted = EdgeAt(x) == 0 && !left ? crHSplit : crDefault;
+    if (wanted != Cursor()) {
+        SetCursor(wanted);
+        ::SetCursor(Screen->Cursors(wanted));
+    }
+}
+
+void TPropGrid::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    (void)button;
+    (void)shift;
+    FRowsToggled = false;
+    if (FCheckTracking) {
+        FCheckTracking = false;
+        FCheckDown = PtInRect(&FCheckRect, POINT{x, y});
+        if (FCheckDown) {
+            FCheckDown = false;
+            // The box is drawn raised again also when the editor refuses the toggle.
+            TFinally redraw{[this] {
+                if (HandleAllocated()) InvalidateRect(Handle(), &FCheckRect, FALSE);
+            }};
+            RowAt(Row())->FEditor->Edit();
+        }
+    } else if (FSizing) {
+        EndSizing();
+        const int width = FSizingPos + 1;
+        FUpdatingWidths = true;
+        {
+            // Both widths change before the platform brings the scroll range and the editor up to date.
+            TFinally release{[this] {
+                FUpdatingWidths = false;
+                ColWidthsChanged();
+            }};
+            SetColWidths(0, width);
+            FitValueColumn();
+        }
+    }
+}
+
+void TPropGrid::WMLButtonDblClk(TWMMouse& msg) {
+    DoubleClickAt(msg.XPos, msg.YPos);
+}
+
+void TPropGrid::DoubleClickAt(int x, int y) {
+    const TGridCoord cell = MouseCoord(x, y);
+    if (cell.Y < 0) return;
+    if (cell.Y != Row()) SetRow(cell.Y);
+    if (cell.X == 0) {
+        TPropObject* row = RowAt(cell.Y);
+        row->SetExpanded(!row->FExpanded);
+    }
+}
+
+// --- Editing
+
+TInplaceEdit* TPropGrid::CreateEditor() {
+    return new TPropInplaceEditor(this);
+}
+
+TPropInplaceEditor* TPropGrid::Editor() const {
+    return static_cast<TPropInplaceEditor*>(InplaceEditor());
+}
+
 bool TPropGrid::SelectCell(int col, int row) {
     // The name column is never current: the editor always sits over a value.
-    if (col == 0) return false;
-    return inherited::SelectCell(col, row);
+    if (col != 1) return false;
+    TPropInplaceEditor* editor = Editor();
+    if (row != Row() && editor) {
+        if (editor->Modified()) {
+            CommitText(Row(), std::string(editor->Text()), false);
+            editor->SetModified(false);
+        }
+        editor->ReleaseDrawer();
+    }
+    if (RowAt(row)->FIsBoolean)
+        HideEditor();
+    else if (editor && !(editor->HandleAllocated() && IsWindowVisible(editor->Handle())))
+        ShowEditor();
+    return true;
 }
 
 std::string TPropGrid::GetEditText(int col, int row) {
     (void)col;
     if (row < 0 || row >= FRows->Count()) return {};
-    FEditorRowValid = true;
     return RowAt(row)->GetValueText();
+}
+
+void TPropGrid::SetEditText(int col, int row, const std::string& value) {
+    (void)col;
+    // The text of an editor whose rows were just cleared may still be reported.
+    if (row >= 0 && row < FRows->Count()) CommitText(row, value, true);
+}
+
+void TPropGrid::CommitText(int index, const std::string& value, bool autoUpdateOnly) {
+    TPropObject* row = RowAt(index);
+    if (autoUpdateOnly && !row->FEditor->GetAttributes().Contains(paAutoUpdate)) return;
+    row->SetValueText(value);
+}
+
+void TPropGrid::EditCurrentRow() {
+    RowAt(Row())->FEditor->Edit();
+}
+
+void TPropGrid::ColWidthsChanged() {
+    if (FUpdatingWidths) return;
+    inherited::ColWidthsChanged();
 }
 
 void TPropGrid::BuildRows() {
@@ -187,12 +391,9 @@ void TPropGrid::CollapseRow(TPropObject* row) {
 }
 
 void TPropGrid::RefreshValues() {
-    TInplaceEdit* editor = InplaceEditor();
+    TPropInplaceEditor* editor = Editor();
     if (!editor) return;
-    if (FEditorRowValid && Row() >= 0 && Row() < FRows->Count()) {
-        std::string text = RowAt(Row())->GetValueText();
-        if (text != editor->Text()) editor->SetText(text);
-    }
+    editor->RefreshText();
     for (int i = 0; i < FRows->Count(); ++i)
         if (RowAt(i)->UpdateValue()) InvalidateCell(1, i);
 }
@@ -203,7 +404,10 @@ void TPropGrid::ClearRows() {
     std::swap(FReleased, FTopRows);
     FTopPlaces.clear();
     FRows->Clear();
-    FEditorRowValid = false;
     SetEditorMode(false);
-    if (TInplaceEdit* editor = InplaceEditor()) editor->SetModified(false);
+    if (TPropInplaceEditor* editor = Editor()) {
+        editor->SetModified(false);
+        // The editor's row is gone with the lists: it is told, and holds none until placed again.
+        editor->RowCleared();
+    }
 }

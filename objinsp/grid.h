@@ -10,6 +10,7 @@
 #include "platform/forms/grids.h"
 
 class TObjectInspector;
+class TPropInplaceEditor;
 
 class TPropGrid : public TDrawGrid {
     T_CLASS(TPropGrid, TDrawGrid)
@@ -41,6 +42,21 @@ public:
     void FitValueColumn();
     bool VertScrollBarShown();
 
+    // Editing.
+    // Edit of the current row's property editor: its dialog, or the next value of its list.
+    void EditCurrentRow();
+    // Writes value to the row on line index; with autoUpdateOnly only when its editor has paAutoUpdate.
+    // The property editor's failures pass on.
+    void CommitText(int index, const std::string& value, bool autoUpdateOnly);
+    // A double click at a client point: the row under it made current, expanded or collapsed in the
+    // name column.
+    void DoubleClickAt(int x, int y);
+    // The column whose right edge lies within 2 pixels of x (grid lines not counted), or -1.
+    int EdgeAt(int x);
+    // The splitter line at x, XOR-drawn on the grid's canvas: drawing it again erases it.
+    void DrawSizingLine(int x);
+    void EndSizing();
+
     // Row lists.
     // Appends a top-level row of the selection being built to FTopRows.
     void AddTopRow(TPropObject* row);
@@ -49,13 +65,22 @@ public:
     void CollapseRow(TPropObject* row);
     void RefreshValues();
     void ClearRows();
-    // True while the in-place editor's text belongs to a row of the current lists.
-    bool EditorRowValid() const { return FEditorRowValid; }
+    // The in-place editor, once the platform has made it.
+    TPropInplaceEditor* Editor() const;
 
 protected:
+    // The grid's own mouse handling, for every button alike; the platform grid's does not run.
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseMove(TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+    TInplaceEdit* CreateEditor() override;
+    // Column 0 is never current; leaving a row writes the editor's modified text to it first.
     bool SelectCell(int col, int row) override;
     std::string GetEditText(int col, int row) override;
+    void SetEditText(int col, int row, const std::string& value) override;
+    void ColWidthsChanged() override;
     void WMWindowPosChanged(TWMWindowPosChanged& msg);
+    void WMLButtonDblClk(TWMMouse& msg);
 
 private:
     // Puts top in declaration order without comparisons when every row's property has its own place
@@ -65,7 +90,6 @@ private:
     static void CollectShown(const TPropObject* row, std::vector<TPropObject*>& out);
     static int CountShown(const TPropObject* row);
 
-    bool FEditorRowValid = false;
     // While a selection is built, per entry of FTopRows, taken while its row was made: the declaration
     // place of its property in the first object's class, or -1 when it is not that class's record.
     std::vector<int> FTopPlaces;

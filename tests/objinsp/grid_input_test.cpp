@@ -1,0 +1,416 @@
+// The grid's own mouse and keyboard handling, driven by Qt input on the grid's window: the splitter,
+// expand glyphs, check boxes, row selection by press and drag, double clicks, and where typed text
+// reaches the property.
+#include "objinsp/inplace.h"
+#include "objinsp/window.h"
+#include "tests/forms/support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace forms_test;
+
+namespace {
+
+// Lines in declaration order: 0 Name, 1 Tag, 2 Enabled, 3 Font, 4 Caption, 5..14 A0..A9, 15 Color.
+class TWidget : public TComponent {
+    T_CLASS(TWidget, TComponent)
+public:
+    explicit TWidget(TComponent* owner = nullptr) : TComponent(owner) {}
+    TFont* Font() const { return FFont.get(); }
+    void SetFont(TFont* value) { FFont->Assign(value); }
+
+    bool Enabled = true;
+    TCaption Caption = "Cap";
+    int A0 = 0, A1 = 0, A2 = 0, A3 = 0, A4 = 0, A5 = 0, A6 = 0, A7 = 0, A8 = 0, A9 = 0;
+    TColor Color = clBlack;
+
+private:
+    std::unique_ptr<TFont> FFont = std::make_unique<TFont>();
+};
+
+[[maybe_unused]] const TPublish<TWidget> widgetPublished =
+    TPublish<TWidget>()
+        .Property("Enabled", &TWidget::Enabled)
+        .Property("Font", &TWidget::Font, &TWidget::SetFont)
+        .Property("Caption", &TWidget::Caption)
+        .Property("A0", &TWidget::A0)
+        .Property("A1", &TWidget::A1)
+        .Property("A2", &TWidget::A2)
+        .Property("A3", &TWidget::A3)
+        .Property("A4", &TWidget::A4)
+        .Property("A5", &TWidget::A5)
+        .Property("A6", &TWidget::A6)
+        .Property("A7", &TWidget::A7)
+        .Property("A8", &TWidget::A8)
+        .Property("A9", &TWidget::A9)
+        .Property("Color", &TWidget::Color);
+
+enum : int { kEnabled = 2, kFont = 3, kCaption = 4, kA0 = 5, kA7 = 12, kColor = 15, kLines = 16 };
+
+// Records what reaches the application's error report, and the inspector's change notices.
+class TRecorder : public TObject {
+    T_CLASS(TRecorder, TObject)
+public:
+    void Error(TObject*, Exception& e) { Errors.push_back(e.Message()); }
+    void Modified(TObject*) { ++Modifications; }
+    std::vector<std::string> Errors;
+    int Modifications = 0;
+};
+
+class GridInput : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Application->OnException = MethodOf<&TRecorder::Error>(&Record);
+        Inspector = NewForm<TObjectInspector>(nullptr);
+        Inspector->OnModified = MethodOf<&TRecorder::Modified>(&Record);
+        Inspector->SetBounds(0, 0, 300, 16 * 17 + 140);
+        Widget = new TWidget();
+        Widget->SetName("Widget1");
+        Inspector->Inspect(Widget);
+        Grid = Inspector->FPropGrid;
+        Pump();
+        ASSERT_EQ(Grid->RowCount(), kLines);
+        ASSERT_GT(Grid->ClientHeight(), 17 * (kLines + 3)); // room below the last line
+    }
+    void TearDown() override {
+        delete Inspector;
+        delete Widget;
+        Application->OnException = {};
+    }
+
+    HWND H() const { return Grid->Handle(); }
+    // A point of line `line` at client x.
+    QPoint At(int x, int line) { return QPoint(x, Grid->CellRect(1, line).Top + 8); }
+    QPoint ValueOf(int line) { return QPoint(Grid->CellRect(1, line).Left + 40, Grid->CellRect(1, line).Top + 8); }
+    QPoint CheckOf(int line) {
+        const TRect r = Grid->CellRect(1, line);
+        return QPoint(r.Left + 2 + 10, (r.Top + r.Bottom - 15) / 2 + 7);
+    }
+    void ClickAt(QPoint p, Qt::MouseButton b = Qt::LeftButton) {
+        Press(H(), p, b);
+        Release(H(), p, b);
+    }
+    void DoubleClickAt(QPoint p) {
+        Press(H(), p);
+        Release(H(), p);
+        Press(H(), p, Qt::LeftButton, true);
+        Release(H(), p);
+    }
+    TPropObject* Line(int i) { return Grid->RowAt(i); }
+    TPropInplaceEditor* Editor() { return Grid->Editor(); }
+    std::string EditorText() { return std::string(Editor()->Text()); }
+    void TypeIntoEditor(const QString& text) {
+        Editor()->SetFocus();
+        Type(Editor()->Handle(), text);
+    }
+
+    TRecorder Record;
+    TObjectInspector* Inspector = nullptr;
+    TWidget* Widget = nullptr;
+    TPropGrid* Grid = nullptr;
+};
+
+TEST_F(GridInput, SplitterStartsWithinTwoPixelsOfTheEdgeOnAnyLineButNotBelowTheLast) {
+    const int edge = Grid->ColWidths(0);
+    const struct {
+        int X, Line;
+        bool Starts;
+    } cases[] = {{edge - 2, 0, true},  {edge + 2, 0, true},  {edge, 7, true},       {edge - 2, kLines - 1, true},
+                 {edge - 3, 0, false}, {edge + 3, 0, false}, {edge, kLines, false}, {edge, kLines + 2, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "x " << c.X << " line " << c.Line);
+        Grid->SetRow(1);
+        const int y = c.Line < kLines ? At(0, c.Line).y() : At(0, kLines - 1).y() + 17 * (c.Line - kLines + 1);
+        Press(H(), QPoint(c.X, y));
+        EXPECT_EQ(Grid->FSizing, c.Starts);
+        EXPECT_EQ(Grid->Row(), c.Starts || c.Line >= kLines ? 1 : c.Line); // the drag moves no row
+        Release(H(), QPoint(c.X, y));
+        EXPECT_FALSE(Grid->FSizing);
+        EXPECT_EQ(Grid->ColWidths(0), c.Starts ? c.X + 1 : edge);
+        Grid->SetColWidths(0, edge);
+    }
+}
+
+TEST_F(GridInput, SplitterEndsAtTheLineXPlusOneWithinItsLimits) {
+    const int width = Grid->Width();
+    const struct {
+        int To, Expected;
+    } cases[] = {{98, 99}, {60, 61}, {10, 33}, {-40, 33}, {width - 32, width - 31}, {width + 50, width - 31}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.To);
+        Grid->SetColWidths(0, 98);
+        Press(H(), At(98, 2));
+        Move(H(), At(c.To, 5), Qt::LeftButton);
+        Release(H(), At(c.To, 5));
+        EXPECT_EQ(Grid->ColWidths(0), c.Expected);
+        // The value column takes the rest of the grid.
+        const int scroll = Grid->VertScrollBarShown() ? GetSystemMetrics(SM_CXVSCROLL) : 0;
+        EXPECT_EQ(Grid->ColWidths(1), width - c.Expected - 2 * GetSystemMetrics(SM_CXBORDER) - 3 - scroll);
+        EXPECT_EQ(Grid->Cursor(), crDefault);
+    }
+}
+
+TEST_F(GridInput, SplitterLineIsXorDrawnAndErasedWithoutRepainting) {
+    Grid->SetFocus();
+    Grid->Repaint();
+    Pump();
+    const QImage before = ClientPixels(H());
+    Press(H(), At(98, 2));
+    RECT update;
+    EXPECT_FALSE(GetUpdateRect(H(), &update, FALSE));
+    const QImage drawn = ClientPixels(H());
+    // The column under the line is inverted from top to bottom, nothing else changes.
+    for (int y = 0; y < before.height(); y += 7)
+        EXPECT_EQ(drawn.pixel(98, y) & 0xFFFFFF, ~before.pixel(98, y) & 0xFFFFFF) << y;
+    EXPECT_EQ(drawn.pixel(97, 5), before.pixel(97, 5));
+    EXPECT_EQ(drawn.pixel(99, 5), before.pixel(99, 5));
+    Move(H(), At(150, 2), Qt::LeftButton);
+    EXPECT_FALSE(GetUpdateRect(H(), &update, FALSE)); // the drag asks for no painting
+    const QImage moved = ClientPixels(H());
+    EXPECT_EQ(moved.pixel(98, 5), before.pixel(98, 5));
+    EXPECT_EQ(moved.pixel(150, 5) & 0xFFFFFF, ~before.pixel(150, 5) & 0xFFFFFF);
+    // Drawn a second time, the line is gone and every pixel is as it was.
+    Grid->DrawSizingLine(150);
+    EXPECT_EQ(ClientPixels(H()), before);
+    Grid->DrawSizingLine(150);
+    Release(H(), At(150, 2));
+    EXPECT_EQ(Grid->ColWidths(0), 151);
+}
+
+TEST_F(GridInput, SplitCursorOnlyOverTheEdgeWithTheButtonUp) {
+    Move(H(), At(98, 4));
+    EXPECT_EQ(Grid->Cursor(), crHSplit);
+    Move(H(), At(120, 4));
+    EXPECT_EQ(Grid->Cursor(), crDefault);
+    Move(H(), At(97, 4));
+    EXPECT_EQ(Grid->Cursor(), crHSplit);
+    // Held down from a press on a value, the button keeps the default shape over the edge.
+    Press(H(), ValueOf(6));
+    Move(H(), At(98, 6), Qt::LeftButton);
+    EXPECT_EQ(Grid->Cursor(), crDefault);
+    Release(H(), At(98, 6));
+    Move(H(), At(98, 6));
+    EXPECT_EQ(Grid->Cursor(), crHSplit);
+    // A drag ends with the default shape.
+    Press(H(), At(98, 6));
+    Move(H(), At(150, 6), Qt::LeftButton);
+    Release(H(), At(150, 6));
+    EXPECT_EQ(Grid->Cursor(), crDefault);
+}
+
+TEST_F(GridInput, BothButtonsSelectToggleSplitAndTrackCheckBoxesButOnlyTheLeftDragsTheRow) {
+    const Qt::MouseButton buttons[] = {Qt::LeftButton, Qt::RightButton};
+    for (Qt::MouseButton b : buttons) {
+        SCOPED_TRACE(b == Qt::LeftButton ? "left" : "right");
+        ClickAt(ValueOf(6), b);
+        EXPECT_EQ(Grid->Row(), 6);
+        const bool expanded = Line(kFont)->FExpanded;
+        ClickAt(At(4, kFont), b);
+        EXPECT_NE(Line(kFont)->FExpanded, expanded);
+        EXPECT_EQ(Grid->Row(), kFont);
+        if (Line(kFont)->FExpanded) Line(kFont)->SetExpanded(false);
+        Press(H(), At(98, 8), b);
+        EXPECT_TRUE(Grid->FSizing);
+        Release(H(), At(98, 8), b);
+        EXPECT_EQ(Grid->ColWidths(0), 99);
+        Grid->SetColWidths(0, 98);
+        const bool enabled = Widget->Enabled;
+        Press(H(), CheckOf(kEnabled), b);
+        EXPECT_TRUE(Grid->FCheckTracking);
+        EXPECT_TRUE(Grid->FCheckDown);
+        Release(H(), CheckOf(kEnabled), b);
+        EXPECT_NE(Widget->Enabled, enabled);
+        // Held down and moved over other lines: only the left button moves the current row.
+        Press(H(), ValueOf(kA0), b);
+        Move(H(), ValueOf(kA0 + 3), b == Qt::LeftButton ? Qt::LeftButton : Qt::RightButton);
+        EXPECT_EQ(Grid->Row(), b == Qt::LeftButton ? kA0 + 3 : kA0);
+        Release(H(), ValueOf(kA0 + 3), b);
+    }
+}
+
+TEST_F(GridInput, GlyphAreaIncludesTheIndentAndReachesIntoANarrowValueColumn) {
+    // Font on line 3 (indent 0), its Style on line 10 once Font is open (indent 8).
+    const struct {
+        int Line, X;
+        bool Toggles;
+    } cases[] = {{kFont, 0, true}, {kFont, 2, true}, {kFont, 10, true}, {kFont, 11, false}, {kFont, 40, false},
+                 {10, 3, true},    {10, 18, true},   {10, 19, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "line " << c.Line << " x " << c.X);
+        Line(kFont)->SetExpanded(true);
+        TPropObject* row = Line(c.Line);
+        const bool before = row->FExpanded;
+        ClickAt(At(c.X, c.Line));
+        EXPECT_EQ(row->FExpanded, c.Toggles ? !before : before);
+        EXPECT_EQ(Grid->Row(), Grid->FRows->IndexOf(row));
+        Line(kFont)->FChildren.Row(6)->SetExpanded(false);
+    }
+    // A name column narrower than the glyph area: a press in the value column left of FIndent + 11.
+    Line(kFont)->SetExpanded(false);
+    Grid->SetColWidths(0, 5);
+    ClickAt(At(8, kFont));
+    EXPECT_TRUE(Line(kFont)->FExpanded);
+    ClickAt(At(12, kFont));
+    EXPECT_TRUE(Line(kFont)->FExpanded);
+}
+
+TEST_F(GridInput, ModifiedTextIsWrittenBeforeTheGlyphsRowExpands) {
+    Grid->SetRow(kA7);
+    TypeIntoEditor("77");
+    ASSERT_TRUE(Editor()->Modified());
+    ClickAt(At(3, kFont));
+    EXPECT_EQ(Widget->A7, 77);
+    EXPECT_TRUE(Line(kFont)->FExpanded);
+    EXPECT_EQ(Grid->Row(), kFont);
+    EXPECT_FALSE(Editor()->Modified());
+}
+
+TEST_F(GridInput, DoubleClicksOnGlyphNameAndCheckBox) {
+    DoubleClickAt(At(4, kFont)); // the press expands, the double click collapses
+    EXPECT_FALSE(Line(kFont)->FExpanded);
+    DoubleClickAt(At(40, kFont)); // on the name: once
+    EXPECT_TRUE(Line(kFont)->FExpanded);
+    Line(kFont)->SetExpanded(false);
+    DoubleClickAt(CheckOf(kEnabled)); // the press and release toggle, the double click does not
+    EXPECT_FALSE(Widget->Enabled);
+    EXPECT_EQ(Grid->Row(), kEnabled);
+    DoubleClickAt(ValueOf(kA0)); // a value cell: current, nothing else
+    EXPECT_EQ(Grid->Row(), kA0);
+    EXPECT_FALSE(Line(kFont)->FExpanded);
+}
+
+TEST_F(GridInput, CheckBoxTogglesOnlyOnAReleaseInsideIt) {
+    const QPoint in = CheckOf(kEnabled);
+    const QPoint out = in + QPoint(30, 0);
+    Press(H(), in);
+    EXPECT_TRUE(Grid->FCheckDown);
+    Move(H(), out, Qt::LeftButton);
+    EXPECT_FALSE(Grid->FCheckDown);
+    Release(H(), out);
+    EXPECT_TRUE(Widget->Enabled);
+    EXPECT_FALSE(Grid->FCheckTracking);
+    Press(H(), in);
+    Move(H(), out, Qt::LeftButton);
+    Move(H(), in, Qt::LeftButton);
+    EXPECT_TRUE(Grid->FCheckDown);
+    Release(H(), in);
+    EXPECT_FALSE(Widget->Enabled);
+    EXPECT_FALSE(Grid->FCheckDown);
+    EXPECT_EQ(Record.Modifications, 1);
+    // Pressed outside the box (in its cell): no tracking.
+    Press(H(), in + QPoint(25, 0));
+    EXPECT_FALSE(Grid->FCheckTracking);
+    Release(H(), in + QPoint(25, 0));
+    EXPECT_FALSE(Widget->Enabled);
+}
+
+TEST_F(GridInput, AfterAnExpandTheHeldButtonDoesNotDragTheRowUntilReleased) {
+    Press(H(), At(3, kFont));
+    EXPECT_TRUE(Line(kFont)->FExpanded);
+    Move(H(), ValueOf(kFont + 4), Qt::LeftButton);
+    EXPECT_EQ(Grid->Row(), kFont);
+    Release(H(), ValueOf(kFont + 4));
+    Press(H(), ValueOf(kFont + 1));
+    Move(H(), ValueOf(kFont + 5), Qt::LeftButton);
+    EXPECT_EQ(Grid->Row(), kFont + 5);
+    Release(H(), ValueOf(kFont + 5));
+}
+
+TEST_F(GridInput, LeftNeverReachesTheNameColumn) {
+    Grid->SetFocus();
+    Key(Editor()->Handle(), Qt::Key_Home);
+    Key(Editor()->Handle(), Qt::Key_Left);
+    EXPECT_EQ(Grid->Col(), 1);
+    Grid->SetRow(kEnabled); // no editor: the grid has the keys
+    Grid->SetFocus();
+    Key(H(), Qt::Key_Left);
+    Key(H(), Qt::Key_Home);
+    EXPECT_EQ(Grid->Col(), 1);
+    ClickAt(At(40, 6)); // a click on a name makes its row current, in the value column
+    EXPECT_EQ(Grid->Col(), 1);
+    EXPECT_EQ(Grid->Row(), 6);
+}
+
+TEST_F(GridInput, TheEditorLiesOverACheckBoxRowAfterANewSelectionAndGoesOnTheNextRowChange) {
+    Grid->SetRow(kEnabled);
+    EXPECT_FALSE(Grid->EditorMode());
+    EXPECT_FALSE(Editor()->BoxShown());
+    Inspector->SelectObject(Widget);
+    EXPECT_EQ(Grid->Row(), kEnabled);
+    EXPECT_TRUE(Editor()->BoxShown());
+    EXPECT_EQ(Editor()->BoundsRect(), Grid->CellRect(1, kEnabled));
+    EXPECT_EQ(EditorText(), "True");
+    Grid->SetRow(kA0);
+    Grid->SetRow(kEnabled);
+    EXPECT_FALSE(Editor()->BoxShown());
+    Grid->SetRow(kA0);
+    EXPECT_TRUE(Editor()->BoxShown());
+}
+
+TEST_F(GridInput, ACharacterTypedOnTheGridsCheckBoxRowOpensTheEditorWithIt) {
+    Grid->SetRow(kEnabled);
+    Grid->SetFocus();
+    ASSERT_FALSE(Editor()->BoxShown());
+    Type(H(), "F");
+    EXPECT_TRUE(Editor()->BoxShown());
+    EXPECT_EQ(EditorText(), "F");
+    EXPECT_EQ(GetFocus(), Editor()->Handle());
+    Type(Editor()->Handle(), "alse");
+    EXPECT_TRUE(Widget->Enabled); // not written yet
+    Key(Editor()->Handle(), Qt::Key_Return, "\r");
+    EXPECT_FALSE(Widget->Enabled);
+    EXPECT_TRUE(Record.Errors.empty());
+}
+
+TEST_F(GridInput, RejectedTextKeepsTheRowAndTheText) {
+    Grid->SetRow(kA0);
+    TypeIntoEditor("abc");
+    ClickAt(ValueOf(kA0 + 2));
+    ASSERT_EQ(Record.Errors.size(), 1u);
+    EXPECT_EQ(Record.Errors[0], "'abc' is not a valid integer value");
+    EXPECT_EQ(Grid->Row(), kA0);
+    EXPECT_EQ(EditorText(), "abc");
+    EXPECT_TRUE(Editor()->Modified());
+    // Offered again at the next row change, and by keys too.
+    Key(Editor()->Handle(), Qt::Key_Down);
+    EXPECT_EQ(Record.Errors.size(), 2u);
+    EXPECT_EQ(Grid->Row(), kA0);
+    EXPECT_EQ(Widget->A0, 0);
+}
+
+TEST_F(GridInput, AutoUpdateRowsAreWrittenAtEveryChangeAndOnlyThen) {
+    Grid->SetRow(kCaption);
+    EXPECT_EQ(EditorText(), "Cap");
+    TypeIntoEditor("XY"); // the whole text was selected: replaced
+    EXPECT_EQ(std::string(Widget->Caption), "XY");
+    EXPECT_EQ(Record.Modifications, 2);
+    // The refreshed text and Escape set the editor's text without writing it again.
+    Key(Editor()->Handle(), Qt::Key_Escape);
+    EXPECT_EQ(EditorText(), "XY");
+    EXPECT_EQ(Record.Modifications, 2);
+    Widget->Caption = "Out";
+    Inspector->RefreshValues();
+    EXPECT_EQ(EditorText(), "Out");
+    EXPECT_EQ(Record.Modifications, 2);
+    // An ordinary row is written only on Enter or when the row is left.
+    Grid->SetRow(kA0);
+    TypeIntoEditor("5");
+    EXPECT_EQ(Widget->A0, 0);
+    Key(Editor()->Handle(), Qt::Key_Return, "\r");
+    EXPECT_EQ(Widget->A0, 5);
+}
+
+TEST_F(GridInput, AfterClearRowsTheEditorsTextGoesNowhere) {
+    Grid->SetRow(kA7);
+    TypeIntoEditor("9");
+    Inspector->SelectObject(Widget);
+    EXPECT_EQ(Widget->A7, 0);
+    Inspector->SelectObject(nullptr);
+    Inspector->RefreshValues(); // no row: the editor refreshes nothing
+    EXPECT_TRUE(Record.Errors.empty());
+}
+
+} // namespace

@@ -1,5 +1,6 @@
 #include "objinsp/registrations.h"
 
+#include "objinsp/drawers.h"
 #include "platform/designer/stdeditors.h"
 #include "platform/forms/mplayer.h"
 
@@ -36,7 +37,9 @@ void ObjInspInitialization() {
     // A missing resource leaves the strip empty; the step goes on.
     CursorImages->SetHandle(LoadBitmapA(HInstance, "CRBITMAP"));
     RegisterEditors();
-    // Then the image component editor and the colour and cursor drawers, with the units that make them.
+    // Then the image component editor, with the unit that makes it.
+    RegisterValueListDrawer(TColorProperty::StaticClass(), DrawerClassOf<TColorDrawer>());
+    RegisterValueListDrawer(TCursorProperty::StaticClass(), DrawerClassOf<TCursorDrawer>());
 }
 
 void ObjInspFinalization() {

@@ -262,6 +262,8 @@ TEST_F(DrawerTest, ASecondRegistrationReplacesTheFirstInOneEntry) {
     RegisterValueListDrawer(TMyCursorProperty::StaticClass(), DrawerClassOf<TCursorDrawer>());
     EXPECT_EQ(ValueListDrawers->Count(), count + 1);
     EXPECT_EQ(ValueListDrawers->Strings(count), "TMyCursorProperty");
+    // The program never removes an entry; the test gives the registry back as start-up left it.
+    ValueListDrawers->Delete(count);
 }
 
 TEST_F(DrawerTest, TheSameClassGivesTheSameEvent) {

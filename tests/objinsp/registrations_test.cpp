@@ -145,7 +145,10 @@ TEST_F(Registrations, CursorImagesHoldTheStrip) {
     EXPECT_EQ(CursorImages->Height(), 672);
     EXPECT_EQ(CursorImages->PixelFormat(), pf1bit);
     ASSERT_NE(ValueListDrawers, nullptr);
-    EXPECT_EQ(ValueListDrawers->Count(), 0);
+    // The two drawer registrations, in their order.
+    ASSERT_EQ(ValueListDrawers->Count(), 2);
+    EXPECT_EQ(ValueListDrawers->Strings(0), "TColorProperty");
+    EXPECT_EQ(ValueListDrawers->Strings(1), "TCursorProperty");
 }
 
 } // namespace

@@ -1,5 +1,4 @@
-// The design-time editors' dialogs over the dialog components. Only the service's interface is used
-// here (no code of the design-time library), so this library does not depend on it.
+// The design-time editors' dialogs over the dialog components of the forms layer.
 #include "platform/designer/stdeditors.h"
 #include "platform/forms/dialogs.h"
 

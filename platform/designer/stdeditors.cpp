@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr char SNoDialogService[] = "No dialogs are available: the window layer has not installed them";
+constexpr char SNoDialogService[] = "No dialogs are available: the design-time framework has not been started";
 
 TDialogService*& InstalledDialogService() {
     static TDialogService* service = nullptr;

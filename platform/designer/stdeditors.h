@@ -2,7 +2,8 @@
 // captions, modal results, media file names, tab orders, dates and times. They are registered by the
 // program that hosts them (the inspector's start-up), not by this library.
 //
-// Two services come from the layer that owns windows:
+// Two services are replaceable, so that the editors work without windows in tests; the design-time
+// framework's start-up (startup.h) installs the real ones:
 // - the dialogs (colour, font, file open), through one replaceable TDialogService;
 // - the names of the installed screen fonts, through a replaceable provider.
 #pragma once
@@ -16,8 +17,8 @@
 // ---------------------------------------------------------------------------------------------------
 // Services
 
-// The dialogs the editors open. The forms layer installs the real ones at start-up; tests install
-// their own. Each returns true on OK with the chosen value written to its argument, and false on Cancel
+// The dialogs the editors open. DsgnIntfInitialization installs the real ones (DesignDialogService);
+// tests install their own. Each returns true on OK with the chosen value written to its argument, and false on Cancel
 // with the argument untouched.
 class TDialogService {
 public:
@@ -34,10 +35,13 @@ public:
 TDialogService* SetDialogService(TDialogService* service);
 // The installed service; raises EInvalidOperation when none is installed.
 TDialogService& DialogService();
+// The real dialogs (colour, font, media file) over the forms layer's dialog components; they run
+// modally, so they need the application's windows.
+TDialogService* DesignDialogService();
 
 // Delivers the names of the installed screen fonts, each once, to its argument.
 using TFontNamesProvider = std::function<void(const TGetStrProc&)>;
-// Replaces the provider; the forms layer sets one that lists Screen->Fonts. Until then, and after an
+// Replaces the provider; DsgnIntfInitialization sets one that lists Screen->Fonts. Until then, and after an
 // empty provider is set, there are no names.
 void SetFontNamesProvider(TFontNamesProvider provider);
 void GetFontNames(const TGetStrProc& proc);

@@ -20,8 +20,6 @@
 #include <string>
 #include <vector>
 
-class TDialogService;
-
 // ---------------------------------------------------------------------------------------------------
 
 class TCommonDialog : public TComponent {
@@ -221,8 +219,3 @@ private:
     int FMaxFontSize = 0;
 };
 
-// ---------------------------------------------------------------------------------------------------
-
-// The design-time editors' dialogs (colour, font, media file) over these dialog components. The
-// program that hosts the editors installs it: SetDialogService(DesignDialogService()).
-TDialogService* DesignDialogService();

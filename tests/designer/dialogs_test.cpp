@@ -84,7 +84,7 @@ TEST_F(Dialogs, MediaFileDialogStartsAtTheCurrentNameWithTheMediaFilter) {
 TEST_F(Dialogs, WithoutAServiceTheDialogEditorsSaySo) {
     auto color = EditorOf({&a}, "Color", &designer);
     EXPECT_EQ(MessageOf([&] { color->Edit(); }),
-              "No dialogs are available: the window layer has not installed them");
+              "No dialogs are available: the design-time framework has not been started");
     EXPECT_EQ(a.Color, clBtnFace);
     EXPECT_EQ(designer.ModifiedCount, 0);
 }

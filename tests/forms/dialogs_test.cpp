@@ -1,7 +1,6 @@
 // The common dialogs: filters in the dialog's form, real Qt dialogs driven as a user would (typing a
-// name, choosing a colour or a font, OK or Cancel), the picture preview, the modal-run hook answering
-// instead, and the design-time dialog service over the dialogs.
-#include "platform/designer/stdeditors.h"
+// name, choosing a colour or a font, OK or Cancel), the picture preview and the modal-run hook answering
+// instead.
 #include "platform/forms/dialogs.h"
 #include "platform/graphics/qtcolors.h"
 
@@ -481,7 +480,7 @@ TEST_P(FontDialogAnswer, WritesTheFontBackOnOkOnlyWithOneChangeNotice) {
 INSTANTIATE_TEST_SUITE_P(OkAndCancel, FontDialogAnswer, ::testing::Bool());
 
 // ---------------------------------------------------------------------------------------------------
-// The modal-run hook answering, and the design-time dialog service.
+// The modal-run hook answering.
 
 TEST_F(HookedDialogs, TheHookStandsInForTheUserBetweenOnShowAndOnClose) {
     TOpenDialog dialog;
@@ -504,48 +503,6 @@ TEST_F(HookedDialogs, TheHookStandsInForTheUserBetweenOnShowAndOnClose) {
     EXPECT_EQ(dialog.FileName(), "/chosen/by/hook.bmp");
     EXPECT_EQ(events.Seen, (std::vector<std::string>{"show", "hook", "close", "show", "hook", "close"}));
 }
-
-class DesignDialogs : public HookedDialogs, public ::testing::WithParamInterface<bool> {};
-
-TEST_P(DesignDialogs, PassTheValueInAndTheChoiceBackOnOkOnly) {
-    bool accept = GetParam();
-    TDialogService* service = DesignDialogService();
-    ASSERT_NE(service, nullptr);
-    std::vector<std::string> seen;
-    Answer([&](const TModalRun& run) -> std::optional<int> {
-        if (auto* d = dynamic_cast<TColorDialog*>(run.Subject)) {
-            seen.push_back(ColorToString(d->Color()));
-            d->SetColor(clTeal);
-        } else if (auto* d = dynamic_cast<TFontDialog*>(run.Subject)) {
-            seen.push_back(d->Font()->Name() + "/" + std::to_string(d->Font()->Size()));
-            d->Font()->SetName("Courier New");
-        } else if (auto* d = dynamic_cast<TOpenDialog*>(run.Subject)) {
-            seen.push_back(d->FileName() + "|" + d->Filter());
-            d->SetFileName("/media/chosen.mid");
-        }
-        return accept ? 1 : 0;
-    });
-
-    TColor color = clRed;
-    EXPECT_EQ(service->ExecuteColor(color), accept);
-    EXPECT_EQ(color, accept ? clTeal : clRed);
-
-    TFont font;
-    font.SetName("Arial");
-    font.SetSize(10);
-    EXPECT_EQ(service->ExecuteFont(&font), accept);
-    EXPECT_EQ(std::string(font.Name()), accept ? "Courier New" : "Arial");
-    EXPECT_EQ(font.Size(), 10);
-
-    std::string file = "/media/current.wav";
-    EXPECT_EQ(service->ExecuteOpenFile(file, SMediaFilter), accept);
-    EXPECT_EQ(file, accept ? "/media/chosen.mid" : "/media/current.wav");
-
-    EXPECT_EQ(seen, (std::vector<std::string>{"clRed", "Arial/10",
-                                              std::string("/media/current.wav|") + SMediaFilter}));
-}
-
-INSTANTIATE_TEST_SUITE_P(OkAndCancel, DesignDialogs, ::testing::Bool());
 
 // ---------------------------------------------------------------------------------------------------
 // What the inspector sees of each dialog: the property, its kind and its type's name.

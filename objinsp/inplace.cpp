@@ -4,6 +4,17 @@
 
 #include <algorithm>
 
+namespace {
+
+// Runs a step when the scope ends, also when an exception passes.
+template <class F> struct TFinally {
+    F Step;
+    ~TFinally() { Step(); }
+};
+template <class F> TFinally(F) -> TFinally<F>;
+
+} // namespace
+
 static const TRegisterMessages<TPropInplaceEditor> propInplaceEditorMessages;
 
 void TPropInplaceEditor::DeclareMessages(TMessageTable<TPropInplaceEditor>& t) {
@@ -14,6 +25,11 @@ void TPropInplaceEditor::DeclareMessages(TMessageTable<TPropInplaceEditor>& t) {
 }
 
 TPropInplaceEditor::TPropInplaceEditor(TComponent* owner) : TInplaceEdit(owner) {
+    FPopupList = new TPopupListbox(this);
+    FPopupList->SetParent(this);
+    FPopupList->SetColor(Color());
+    FPopupList->SetOnCancelMode(MethodOf<&TPropInplaceEditor::PopupCancelMode>(this));
+    FPopupList->SetOnSendValue(MethodOf<&TPropInplaceEditor::PopupSendValue>(this));
     FButtonWidth = GetSystemMetrics(SM_CXVSCROLL);
     FButtonKind = 0;
 }
@@ -37,10 +53,25 @@ void TPropInplaceEditor::UpdateContents() {
     if (FRow) {
         const TPropertyAttributes attributes = FRow->FEditor->GetAttributes();
         // A value list wins over a dialog.
-        if (attributes.Contains(paValueList))
+        if (attributes.Contains(paValueList)) {
+            TStrings* items = FPopupList->Items();
+            {
+                // One batch: the list does not redraw per value.
+                items->BeginUpdate();
+                TFinally end{[items] { items->EndUpdate(); }};
+                items->Clear();
+                FRow->FEditor->GetValues([this](const std::string& value) { AddValue(value); });
+            }
+            FPopupList->SetOnDrawItem({});
+            FDrawer = FindValueListDrawer(FRow->FEditor.get());
+            if (FDrawer) {
+                FDrawer->PrepareList(FPopupList);
+                FPopupList->SetOnDrawItem(FDrawer->DrawItemEvent());
+            }
             kind = 2;
-        else if (attributes.Contains(paDialog))
+        } else if (attributes.Contains(paDialog)) {
             kind = 1;
+        }
     }
     SetButtonKind(kind);
     TInplaceEdit::UpdateContents();
@@ -52,7 +83,36 @@ void TPropInplaceEditor::RefreshText() {
     if (text != Text()) SetText(text);
 }
 
-void TPropInplaceEditor::ReleaseDrawer() {}
+void TPropInplaceEditor::ReleaseDrawer() {
+    // Also on a row change from a row without a list: the last drawer is told again.
+    if (FDrawer) FDrawer->RestoreList(FPopupList);
+}
+
+void TPropInplaceEditor::AddValue(const std::string& s) {
+    FPopupList->Items()->Add(s);
+}
+
+void TPropInplaceEditor::DropDown() {
+    TStrings* items = FPopupList->Items();
+    const int n = std::min(items->Count(), 8);
+    int index = -1;
+    const std::string text = Text();
+    for (int i = 0; i < items->Count() && index < 0; ++i)
+        if (SameText(items->Strings(i), text)) index = i;
+    FPopupList->SetItemIndex(index);
+    const TPoint p = Parent()->ClientToScreen(TPoint{Left(), Top()});
+    FPopupList->PopupAt(Parent(), Handle(), p, Height(), Width(), n * FPopupList->ItemHeight() + 2);
+}
+
+void TPropInplaceEditor::PopupCancelMode(TObject*, TCMCancelMode& msg, bool& canClose) {
+    canClose = msg.Sender != this;
+}
+
+void TPropInplaceEditor::PopupSendValue(TObject*, int, std::string& s, int&, bool& autoSend) {
+    autoSend = false;
+    SetText(s);
+    SetModified(true);
+}
 
 void TPropInplaceEditor::SetButtonKind(uint8_t kind) {
     if (kind == FButtonKind) return;
@@ -136,7 +196,12 @@ void TPropInplaceEditor::MouseUp(TMouseButton button, TShiftState shift, int x, 
     const bool wasPressed = FPressed;
     StopTracking();
     if (button == mbLeft && wasPressed) {
-        if (FButtonKind == 1) PropGrid()->EditCurrentRow();
+        if (FButtonKind == 1)
+            PropGrid()->EditCurrentRow();
+        else if (FButtonKind == 2 && FPopupList->Shown())
+            FPopupList->CloseUp(true);
+        else if (FButtonKind == 2)
+            DropDown();
     }
     TInplaceEdit::MouseUp(button, shift, x, y);
 }

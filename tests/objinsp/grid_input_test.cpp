@@ -14,7 +14,10 @@ using namespace forms_test;
 
 namespace {
 
-// Lines in declaration order: 0 Name, 1 Tag, 2 Enabled, 3 Font, 4 Caption, 5..14 A0..A9, 15 Color.
+T_ENUM(TMood, mdCalm, mdHappy, mdGrumpy)
+
+// Lines in declaration order: 0 Name, 1 Tag, 2 Enabled, 3 Font, 4 Caption, 5..14 A0..A9, 15 Color,
+// 16 Mood, 17 Cursor. A8 edits in a dialog and A9 has no button; both count their Edit calls.
 class TWidget : public TComponent {
     T_CLASS(TWidget, TComponent)
 public:
@@ -26,6 +29,8 @@ public:
     TCaption Caption = "Cap";
     int A0 = 0, A1 = 0, A2 = 0, A3 = 0, A4 = 0, A5 = 0, A6 = 0, A7 = 0, A8 = 0, A9 = 0;
     TColor Color = clBlack;
+    TMood Mood = mdCalm;
+    TCursor Cursor = crDefault;
 
 private:
     std::unique_ptr<TFont> FFont = std::make_unique<TFont>();
@@ -46,9 +51,44 @@ private:
         .Property("A7", &TWidget::A7)
         .Property("A8", &TWidget::A8)
         .Property("A9", &TWidget::A9)
-        .Property("Color", &TWidget::Color);
+        .Property("Color", &TWidget::Color)
+        .Property("Mood", &TWidget::Mood)
+        .Property("Cursor", &TWidget::Cursor);
 
-enum : int { kEnabled = 2, kFont = 3, kCaption = 4, kA0 = 5, kA7 = 12, kColor = 15, kLines = 16 };
+enum : int {
+    kEnabled = 2,
+    kFont = 3,
+    kCaption = 4,
+    kA0 = 5,
+    kA7 = 12,
+    kA8 = 13,
+    kA9 = 14,
+    kColor = 15,
+    kMood = 16,
+    kCursor = 17,
+    kLines = 18
+};
+
+int editCalls = 0;
+// An integer edited in a dialog, and one without a button: both only count their edit actions.
+class TCountingProperty : public TIntegerProperty {
+    T_CLASS(TCountingProperty, TIntegerProperty)
+public:
+    void Edit() override { ++editCalls; }
+};
+class TDialogCountingProperty : public TCountingProperty {
+    T_CLASS(TDialogCountingProperty, TCountingProperty)
+public:
+    TPropertyAttributes GetAttributes() const override { return {paDialog, paMultiSelect}; }
+};
+void RegisterCountingEditors() {
+    static const bool done = [] {
+        RegisterPropertyEditor(TypeInfo<int>(), TWidget::StaticClass(), "A8", TDialogCountingProperty::StaticClass());
+        RegisterPropertyEditor(TypeInfo<int>(), TWidget::StaticClass(), "A9", TCountingProperty::StaticClass());
+        return true;
+    }();
+    (void)done;
+}
 
 // Records what reaches the application's error report, and the inspector's change notices.
 class TRecorder : public TObject {
@@ -63,10 +103,12 @@ public:
 class GridInput : public ::testing::Test {
 protected:
     void SetUp() override {
+        RegisterCountingEditors();
+        editCalls = 0;
         Application->OnException = MethodOf<&TRecorder::Error>(&Record);
         Inspector = NewForm<TObjectInspector>(nullptr);
         Inspector->OnModified = MethodOf<&TRecorder::Modified>(&Record);
-        Inspector->SetBounds(0, 0, 300, 16 * 17 + 140);
+        Inspector->SetBounds(0, 0, 300, kLines * 17 + 140);
         Widget = new TWidget();
         Widget->SetName("Widget1");
         Inspector->Inspect(Widget);
@@ -411,6 +453,283 @@ TEST_F(GridInput, AfterClearRowsTheEditorsTextGoesNowhere) {
     Inspector->SelectObject(nullptr);
     Inspector->RefreshValues(); // no row: the editor refreshes nothing
     EXPECT_TRUE(Record.Errors.empty());
+}
+
+// --- The in-place editor
+
+class InplaceEditor : public GridInput {
+protected:
+    HWND E() { return Editor()->Handle(); }
+    QPoint OnButton() { return QPoint(Editor()->Width() - Editor()->FButtonWidth / 2, Editor()->Height() / 2); }
+    QPoint OnText() { return QPoint(5, Editor()->Height() / 2); }
+    void ClickButton() {
+        Press(E(), OnButton());
+        Release(E(), OnButton());
+    }
+    TPopupListbox* List() { return Editor()->FPopupList; }
+    int ListHeight() {
+        RECT r;
+        GetWindowRect(List()->Handle(), &r);
+        return r.Bottom - r.Top;
+    }
+};
+
+TEST_F(InplaceEditor, ButtonKindAndTextRectangleFollowTheRowsAttributes) {
+    const struct {
+        int Line;
+        int Kind;
+    } cases[] = {{kColor, 2}, {kMood, 2}, {kCursor, 2}, {kFont, 1}, {kA8, 1}, {kA0, 0}, {kCaption, 0}, {kColor, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Line);
+        Grid->SetRow(c.Line);
+        EXPECT_EQ(Editor()->FButtonKind, c.Kind);
+        EXPECT_EQ(Editor()->FRow, Line(c.Line));
+        RECT format;
+        SendMessageA(E(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+        EXPECT_EQ(format.Right, Editor()->Width() - 2 - (c.Kind ? Editor()->FButtonWidth : 0));
+        EXPECT_EQ(format.Left, 2);
+        EXPECT_EQ(format.Top, 2);
+    }
+    EXPECT_EQ(Editor()->FButtonWidth, GetSystemMetrics(SM_CXVSCROLL));
+}
+
+TEST_F(InplaceEditor, DropDownOpensUnderTheEditorAtMostEightItemsHigh) {
+    const struct {
+        int Line;
+        int Height;
+    } cases[] = {{kColor, 8 * 16 + 2}, {kMood, 3 * 16 + 2}, {kCursor, 8 * 32 + 2}, {kColor, 8 * 16 + 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Line);
+        Grid->SetRow(c.Line);
+        ClickButton();
+        ASSERT_TRUE(List()->Shown());
+        EXPECT_EQ(ListHeight(), c.Height);
+        RECT r;
+        GetWindowRect(List()->Handle(), &r);
+        const TPoint under = Grid->ClientToScreen(TPoint{Editor()->Left(), Editor()->Top()});
+        EXPECT_EQ(r.Left, under.X);
+        EXPECT_EQ(r.Right - r.Left, Editor()->Width());
+        EXPECT_TRUE(r.Top == under.Y + Editor()->Height() || r.Bottom == under.Y); // above near the bottom
+        // The current value is the selected item.
+        ASSERT_GE(List()->ItemIndex(), 0);
+        EXPECT_TRUE(SameText(List()->Items()->Strings(List()->ItemIndex()), std::string(Editor()->Text())));
+        ClickButton(); // closes, choosing the selected item: the same text
+        EXPECT_FALSE(List()->Shown());
+    }
+    // The cursor drawer's item height is given back when the row is left.
+    EXPECT_EQ(List()->ItemHeight(), 16);
+}
+
+TEST_F(InplaceEditor, TheButtonWithTheListOpenClosesItChoosingTheSelectedItem) {
+    Grid->SetRow(kMood);
+    ClickButton();
+    ASSERT_TRUE(List()->Shown());
+    Key(E(), Qt::Key_Down); // the open list takes the keys
+    EXPECT_EQ(Grid->Row(), kMood);
+    EXPECT_EQ(List()->ItemIndex(), 1);
+    ClickButton();
+    EXPECT_FALSE(List()->Shown());
+    EXPECT_EQ(EditorText(), "mdHappy");
+    EXPECT_TRUE(Editor()->Modified());
+    EXPECT_EQ(Widget->Mood, mdCalm); // chosen, not written
+    // Nothing selected: nothing chosen, the text stays.
+    ClickButton();
+    List()->SetItemIndex(-1);
+    ClickButton();
+    EXPECT_FALSE(List()->Shown());
+    EXPECT_EQ(EditorText(), "mdHappy");
+    // Leaving the row writes the chosen text.
+    Grid->SetRow(kA0);
+    EXPECT_EQ(Widget->Mood, mdHappy);
+}
+
+TEST_F(InplaceEditor, PressMoveOffAndReleaseDoesNothingMovingBackActs) {
+    Grid->SetRow(kA8);
+    const QPoint off = OnText();
+    Press(E(), OnButton());
+    EXPECT_TRUE(Editor()->FTracking);
+    EXPECT_TRUE(Editor()->FPressed);
+    Move(E(), off, Qt::LeftButton);
+    EXPECT_FALSE(Editor()->FPressed);
+    Release(E(), off);
+    EXPECT_FALSE(Editor()->FTracking);
+    EXPECT_EQ(editCalls, 0);
+    Press(E(), OnButton());
+    Move(E(), off, Qt::LeftButton);
+    Move(E(), OnButton(), Qt::LeftButton);
+    EXPECT_TRUE(Editor()->FPressed);
+    Release(E(), OnButton());
+    EXPECT_EQ(editCalls, 1);
+    EXPECT_FALSE(Editor()->FPressed);
+    // The drop-down likewise.
+    Grid->SetRow(kColor);
+    Press(E(), OnButton());
+    Move(E(), off, Qt::LeftButton);
+    Release(E(), off);
+    EXPECT_FALSE(List()->Shown());
+    // A press on the text area tracks nothing.
+    Press(E(), off);
+    EXPECT_FALSE(Editor()->FTracking);
+    Release(E(), off);
+}
+
+TEST_F(InplaceEditor, EnterInTheOpenListOnlyFillsTheEditorASecondEnterWrites) {
+    Grid->SetRow(kColor);
+    ClickButton();
+    ASSERT_TRUE(List()->Shown());
+    Type(E(), "clr");
+    EXPECT_EQ(List()->Items()->Strings(List()->ItemIndex()), "clRed");
+    EXPECT_EQ(EditorText(), "clBlack"); // the keys went to the list
+    Key(E(), Qt::Key_Return, "\r");
+    EXPECT_FALSE(List()->Shown());
+    EXPECT_EQ(EditorText(), "clRed");
+    EXPECT_EQ(Widget->Color, clBlack);
+    Key(E(), Qt::Key_Return, "\r");
+    EXPECT_EQ(Widget->Color, clRed);
+    EXPECT_FALSE(Editor()->Modified());
+    // Escape in the open list cancels: nothing chosen.
+    ClickButton();
+    Type(E(), "clb");
+    Key(E(), Qt::Key_Escape, "\x1b");
+    EXPECT_FALSE(List()->Shown());
+    EXPECT_EQ(EditorText(), "clRed");
+}
+
+TEST_F(InplaceEditor, APressOnTheEditorKeepsTheListOpenAPressElsewhereClosesIt) {
+    Grid->SetRow(kColor);
+    ClickButton();
+    ASSERT_TRUE(List()->Shown());
+    Press(E(), OnText());
+    Release(E(), OnText());
+    EXPECT_TRUE(List()->Shown());
+    Press(H(), ValueOf(kA0));
+    EXPECT_FALSE(List()->Shown());
+    Release(H(), ValueOf(kA0));
+}
+
+TEST_F(InplaceEditor, EscapeRestoresTheValueTextAndSelectsItAll) {
+    Grid->SetRow(kA0);
+    TypeIntoEditor("123");
+    Key(E(), Qt::Key_Escape, "\x1b");
+    EXPECT_EQ(EditorText(), "0");
+    EXPECT_EQ(Editor()->SelStart(), 0);
+    EXPECT_EQ(Editor()->SelLength(), 1);
+    EXPECT_FALSE(Editor()->Modified());
+    Grid->SetRow((kA0 + 1));
+    EXPECT_EQ(Widget->A0, 0);
+}
+
+TEST_F(InplaceEditor, ADoubleClickInTheButtonStripNeverEditsEvenWithoutAButton) {
+    const struct {
+        int Line;
+        bool InStrip;
+        int Calls;
+    } cases[] = {{kA9, true, 0}, {kA9, false, 1}, {kA8, true, 0}, {kA8, false, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Line << (c.InStrip ? " strip" : " text"));
+        Grid->SetRow(c.Line);
+        editCalls = 0;
+        const QPoint p = c.InStrip ? QPoint(Editor()->Width() - 2, 5) : OnText();
+        Press(E(), p);
+        Release(E(), p);
+        Press(E(), p, Qt::LeftButton, true);
+        Release(E(), p);
+        // The ellipsis button acts on the release of each of the two presses.
+        EXPECT_EQ(editCalls, c.Calls + (c.InStrip && c.Line == kA8 ? 2 : 0));
+    }
+    // The default edit action steps a value list, sorted for an enumeration: a double click on Mood's
+    // text goes from mdCalm to mdGrumpy.
+    Grid->SetRow(kMood);
+    Press(E(), OnText());
+    Release(E(), OnText());
+    EXPECT_EQ(Widget->Mood, mdCalm);
+    Press(E(), OnText(), Qt::LeftButton, true);
+    Release(E(), OnText());
+    EXPECT_EQ(Widget->Mood, mdGrumpy);
+    EXPECT_EQ(EditorText(), "mdGrumpy");
+}
+
+TEST_F(InplaceEditor, AKeyThatChangesNoTextClearsModifiedButUpAndDownWriteFirst) {
+    Grid->SetRow(kA0);
+    TypeIntoEditor("5");
+    EXPECT_TRUE(Editor()->Modified());
+    Key(E(), Qt::Key_Left);
+    EXPECT_FALSE(Editor()->Modified());
+    ClickAt(ValueOf((kA0 + 2)));
+    EXPECT_EQ(Widget->A0, 0);
+    TypeIntoEditor("6");
+    Key(E(), Qt::Key_Backspace, "\b");
+    Type(E(), "7");
+    EXPECT_TRUE(Editor()->Modified());
+    Key(E(), Qt::Key_Down);
+    EXPECT_EQ(Widget->A2, 7);
+    EXPECT_EQ(Grid->Row(), (kA0 + 2) + 1);
+    TypeIntoEditor("8");
+    Key(E(), Qt::Key_Up);
+    EXPECT_EQ(Widget->A3, 8);
+    EXPECT_EQ(Grid->Row(), (kA0 + 2));
+}
+
+TEST_F(InplaceEditor, RejectedEnterKeepsTheTextAndModified) {
+    Grid->SetRow(kA0);
+    TypeIntoEditor("x1");
+    Key(E(), Qt::Key_Return, "\r");
+    ASSERT_EQ(Record.Errors.size(), 1u);
+    EXPECT_EQ(EditorText(), "x1");
+    EXPECT_TRUE(Editor()->Modified());
+    EXPECT_EQ(Widget->A0, 0);
+}
+
+// Pixels of the button strip, read from the editor's window.
+TEST_F(InplaceEditor, ButtonsAreDrawnNormalAndPressed) {
+    auto strip = [&] {
+        Editor()->Repaint();
+        Pump();
+        return ClientPixels(E()).copy(Editor()->Width() - Editor()->FButtonWidth, 0, Editor()->FButtonWidth,
+                                      Editor()->Height());
+    };
+    // Black inside the button's edges (the raised edge's outer shadow is black too).
+    auto blackBox = [](const QImage& img) {
+        QRect box;
+        for (int y = 2; y < img.height() - 2; ++y)
+            for (int x = 2; x < img.width() - 2; ++x)
+                if ((img.pixel(x, y) & 0xFFFFFF) == 0) box |= QRect(x, y, 1, 1);
+        return box;
+    };
+    // The drop-down arrow moves one pixel right and down when pushed; the edge turns flat.
+    Grid->SetRow(kColor);
+    const QImage normal = strip();
+    Press(E(), OnButton());
+    const QImage pushed = strip();
+    Release(E(), OnText() + QPoint(0, 0));
+    const QRect arrow = blackBox(normal);
+    ASSERT_FALSE(arrow.isEmpty());
+    EXPECT_EQ(blackBox(pushed), arrow.translated(1, 1));
+    EXPECT_NE(normal.pixel(1, 1), pushed.pixel(1, 1));
+    // The ellipsis: three d x d black squares 2d apart, at c = FButtonWidth / 2 - 1 (+1 pressed).
+    Grid->SetRow(kA8);
+    const int d = std::max(Editor()->Height() / 8, 1);
+    for (int pressed = 0; pressed < 2; ++pressed) {
+        SCOPED_TRACE(pressed);
+        if (pressed) Press(E(), OnButton());
+        const QImage img = strip();
+        const int c = Editor()->FButtonWidth / 2 - 1 + pressed;
+        for (int dot = -1; dot <= 1; ++dot) {
+            const int left = c + 2 * d * dot;
+            for (int y = c; y < c + d; ++y)
+                for (int x = left; x < left + d; ++x)
+                    EXPECT_EQ(img.pixel(x, y) & 0xFFFFFF, 0u) << x << "," << y;
+            EXPECT_NE(img.pixel(left + d, c) & 0xFFFFFF, 0u);
+            EXPECT_NE(img.pixel(left, c + d) & 0xFFFFFF, 0u);
+            EXPECT_NE(img.pixel(left, c - 1) & 0xFFFFFF, 0u);
+        }
+        EXPECT_EQ(blackBox(img), QRect(c - 2 * d, c, 5 * d, d));
+        if (pressed) Release(E(), OnText());
+    }
+    // A long text stops before the button.
+    Grid->SetRow(kColor);
+    SetWindowTextA(E(), "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW");
+    EXPECT_EQ(blackBox(strip()), arrow);
 }
 
 } // namespace

@@ -53,7 +53,7 @@ protected:
         Edit->SetBounds(10, 10, 200, 24);
         Other = new TEdit(Form);
         Other->SetParent(Form);
-        Other->SetBounds(10, 60, 200, 24);
+        Other->SetBounds(220, 10, 150, 24); // beside the edit, where the list never covers it
         List = new TPopupListbox(Form);
         List->SetParent(Form);
         Form->Show();

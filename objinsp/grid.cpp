@@ -2,6 +2,7 @@
 
 #include "objinsp/inplace.h"
 #include "objinsp/window.h"
+#include "platform/rtl/scopeguard.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -80,13 +81,6 @@ void TPropGrid::UpdateGrid(bool activate) {
 
 namespace {
 
-// Runs a step when the scope ends, also when an exception passes.
-template <class F> struct TFinally {
-    F Step;
-    ~TFinally() { Step(); }
-};
-template <class F> TFinally(F) -> TFinally<F>;
-
 bool LeftButtonDown() {
     return GetKeyState(VK_LBUTTON) < 0;
 }
@@ -106,7 +100,7 @@ void TPropGrid::DrawSizingLine(int x) {
     TCanvas* canvas = Canvas();
     TPen saved;
     saved.Assign(canvas->Pen());
-    TFinally restore{[&] { canvas->Pen()->Assign(&saved); }};
+    TScopeGuard restore{[&] { canvas->Pen()->Assign(&saved); }};
     TPen* pen = canvas->Pen();
     pen->SetStyle(psSolid);
     pen->SetWidth(1);
@@ -201,7 +195,7 @@ void TPropGrid::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
         if (FCheckDown) {
             FCheckDown = false;
             // The box is drawn raised again also when the editor refuses the toggle.
-            TFinally redraw{[this] {
+            TScopeGuard redraw{[this] {
                 if (HandleAllocated()) InvalidateRect(Handle(), &FCheckRect, FALSE);
             }};
             RowAt(Row())->FEditor->Edit();
@@ -212,7 +206,7 @@ void TPropGrid::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
         FUpdatingWidths = true;
         {
             // Both widths change before the platform brings the scroll range and the editor up to date.
-            TFinally release{[this] {
+            TScopeGuard release{[this] {
                 FUpdatingWidths = false;
                 ColWidthsChanged();
             }};

@@ -1,5 +1,6 @@
 #include "popctrls/popctrls.h"
 
+#include "platform/rtl/scopeguard.h"
 #include "platform/windows/gdi.h"
 
 #include <algorithm>
@@ -155,13 +156,9 @@ void TPopupListbox::Popup(TWinControl* control, HWND wnd) {
     {
         // The height of a CJK character in the window's default font: the caret line's height.
         HDC dc = GetWindowDC(wnd);
-        struct TRelease {
-            HWND Wnd;
-            HDC DC;
-            ~TRelease() {
-                if (DC) ReleaseDC(Wnd, DC);
-            }
-        } release{wnd, dc};
+        TScopeGuard release{[wnd, dc] {
+            if (dc) ReleaseDC(wnd, dc);
+        }};
         static const char kWide[] = "\xE5\x9B\xBD"; // 国
         SIZE size{};
         if (dc) GetTextExtentPointA(dc, kWide, int(sizeof(kWide) - 1), &size);
@@ -175,15 +172,12 @@ void TPopupListbox::Popup(TWinControl* control, HWND wnd) {
     int widest = 0;
     {
         HDC dc = GetDC(nullptr);
-        struct TRelease {
-            HDC DC;
-            HFONT Old;
-            ~TRelease() {
-                if (!DC) return;
-                SelectObject(DC, Old);
-                ReleaseDC(nullptr, DC);
-            }
-        } release{dc, dc ? SelectObject(dc, FFont->Handle()) : nullptr};
+        HFONT old = dc ? SelectObject(dc, FFont->Handle()) : nullptr;
+        TScopeGuard release{[dc, old] {
+            if (!dc) return;
+            SelectObject(dc, old);
+            ReleaseDC(nullptr, dc);
+        }};
         for (int i = 0; dc && i < FItems->Count(); ++i) {
             std::string s = FItems->Strings(i);
             SIZE size{};
@@ -351,10 +345,7 @@ void TPopupListbox::DelayedPopup() {
     if (FAlwaysGetItems || FKind != FItemsKind || FItems->Count() == 0) {
         FItemsKind = FKind;
         FItems->BeginUpdate();
-        struct TEnd {
-            TStrings* Items;
-            ~TEnd() { Items->EndUpdate(); }
-        } end{FItems.get()};
+        TScopeGuard end{[this] { FItems->EndUpdate(); }};
         FItems->Clear();
         FOnGetItems(this, FKind, FItems.get());
     }

@@ -1,5 +1,6 @@
 #include "platform/forms/extctrls.h"
 
+#include "platform/rtl/scopeguard.h"
 #include "platform/windows/gdi.h"
 
 #include <algorithm>
@@ -212,10 +213,7 @@ void TImage::Paint() {
     TGraphic* g = FPicture->Graphic();
     if (!g || g->Empty()) return;
     FDrawing = true;
-    struct TDone {
-        bool& Flag;
-        ~TDone() { Flag = false; }
-    } done{FDrawing};
+    TScopeGuard done{[this] { FDrawing = false; }};
     TRect r = DestRect();
     if (FStretch)
         c->StretchDraw(r, g);

@@ -1,6 +1,7 @@
 #include "platform/forms/forms.h"
 
 #include "platform/forms/controls_p.h"
+#include "platform/rtl/scopeguard.h"
 
 #include <algorithm>
 
@@ -396,16 +397,13 @@ int TCustomForm::ShowModal() {
     Application->AddModal(this);
     FModalResult = mrNone;
     FModalDone = false;
-    struct TEnd {
-        TCustomForm* Self;
-        HWND Previous;
-        ~TEnd() {
-            Self->FFormState.Exclude(fsModal);
-            Application->RemoveModal(Self);
-            if (Self->FVisible) Self->Hide();
-            if (Previous && IsWindow(Previous) && IsWindowVisible(Previous)) SetActiveWindow(Previous);
-        }
-    } end{this, activeWindow};
+    TScopeGuard end{[this, activeWindow] {
+        FFormState.Exclude(fsModal);
+        Application->RemoveModal(this);
+        if (FVisible) Hide();
+        if (activeWindow && IsWindow(activeWindow) && IsWindowVisible(activeWindow))
+            SetActiveWindow(activeWindow);
+    }};
     Show();
     // The window system's nested loop, with the other windows disabled while it runs.
     if (!FModalDone && !Application->Terminated()) RunModalLoop(Handle(), FModalDone);
@@ -464,10 +462,8 @@ bool TCustomForm::SetFocusedControl(TWinControl* control) {
     Screen->SetActiveForm(this);
     if (control->ControlState().Contains(csFocusing)) return false;
     control->SetControlState(control->ControlState() + TControlState{csFocusing});
-    struct TDone {
-        TWinControl* Control;
-        ~TDone() { Control->SetControlState(Control->ControlState() - TControlState{csFocusing}); }
-    } done{control};
+    TScopeGuard done{
+        [control] { control->SetControlState(control->ControlState() - TControlState{csFocusing}); }};
 
     if (Screen->FocusedForm() != this) {
         if (TCustomForm* previous = Screen->FocusedForm()) {
@@ -569,23 +565,17 @@ TCanvas* TCustomForm::Canvas() const {
 
 void TCustomForm::WMPaint(TWMPaint& msg) {
     FControlState.Include(csCustomPaint);
-    struct TDone {
-        TCustomForm* Self;
-        ~TDone() { Self->FControlState.Exclude(csCustomPaint); }
-    } done{this};
+    TScopeGuard done{[this] { FControlState.Exclude(csCustomPaint); }};
     TWinControl::WMPaint(msg);
 }
 
 void TCustomForm::PaintWindow(HDC dc) {
     FCanvas->Lock();
     FCanvas->SetHandle(dc);
-    struct TDone {
-        TControlCanvas* Canvas;
-        ~TDone() {
-            Canvas->SetHandle(nullptr);
-            Canvas->Unlock();
-        }
-    } done{FCanvas.get()};
+    TScopeGuard done{[this] {
+        FCanvas->SetHandle(nullptr);
+        FCanvas->Unlock();
+    }};
     Paint();
 }
 

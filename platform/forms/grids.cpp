@@ -1,6 +1,7 @@
 #include "platform/forms/grids.h"
 
 #include "platform/forms/forms.h"
+#include "platform/rtl/scopeguard.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -27,13 +28,6 @@ namespace {
         .Property("OnDrawCell", &TDrawGrid::OnDrawCell, &TDrawGrid::SetOnDrawCell)
         .Property("OnSelectCell", &TDrawGrid::OnSelectCell, &TDrawGrid::SetOnSelectCell)
         .Property("OnTopLeftChanged", &TDrawGrid::OnTopLeftChanged, &TDrawGrid::SetOnTopLeftChanged);
-
-// Runs a step when the scope ends, also by an exception.
-template <class F> struct TFinally {
-    F Step;
-    ~TFinally() { Step(); }
-};
-template <class F> TFinally(F) -> TFinally<F>;
 
 } // namespace
 
@@ -180,7 +174,7 @@ void TInplaceEdit::SetMaxLength(int value) {
 void TInplaceEdit::UpdateContents() {
     if (!FGrid) return;
     FLoading = true;
-    TFinally done{[this] { FLoading = false; }};
+    TScopeGuard done{[this] { FLoading = false; }};
     SetEditMask(FGrid->GetEditMask(FGrid->Col(), FGrid->Row()));
     SetText(FGrid->GetEditText(FGrid->Col(), FGrid->Row()));
     SetMaxLength(FGrid->GetEditLimit());
@@ -507,7 +501,7 @@ void TCustomGrid::ChangeSize(int colCount, int rowCount) {
     // hears of it, but the move happens whatever it answers.
     TGridCoord target{std::min(FCurrent.X, colCount - 1), std::min(FCurrent.Y, rowCount - 1)};
     if (target != FCurrent) {
-        TFinally clamp{[&] {
+        TScopeGuard clamp{[&] {
             FCurrent = target;
             FAnchor = target;
         }};
@@ -772,7 +766,7 @@ void TCustomGrid::TopLeftChanged() {
 void TCustomGrid::UpdateScrollRange() {
     if (!HandleAllocated() || FUpdatingScroll) return;
     FUpdatingScroll = true;
-    TFinally done{[this] { FUpdatingScroll = false; }};
+    TScopeGuard done{[this] { FUpdatingScroll = false; }};
     // Showing one bar narrows the room for the other: two passes settle both.
     for (int pass = 0; pass < 2; ++pass) {
         SCROLLINFO si;

@@ -1,5 +1,6 @@
 #include "platform/forms/stdctrls.h"
 
+#include "platform/rtl/scopeguard.h"
 #include "platform/windows/gdi.h"
 
 #include <algorithm>
@@ -638,13 +639,10 @@ void TCustomListBox::CNDrawItem(TWMDrawItem& msg) {
     DRAWITEMSTRUCT* d = msg.DrawItemStruct;
     TOwnerDrawState state = OwnerDrawState(d->itemState);
     FCanvas->Lock();
-    struct TDone {
-        TControlCanvas* Canvas;
-        ~TDone() {
-            Canvas->SetHandle(nullptr);
-            Canvas->Unlock();
-        }
-    } done{FCanvas.get()};
+    TScopeGuard done{[this] {
+        FCanvas->SetHandle(nullptr);
+        FCanvas->Unlock();
+    }};
     FCanvas->SetHandle(d->hDC);
     FCanvas->Font()->Assign(FFont.get());
     FCanvas->Brush()->Assign(FBrush.get());
@@ -888,13 +886,10 @@ void TCustomComboBox::CNDrawItem(TWMDrawItem& msg) {
     DRAWITEMSTRUCT* d = msg.DrawItemStruct;
     TOwnerDrawState state = OwnerDrawState(d->itemState);
     FCanvas->Lock();
-    struct TDone {
-        TControlCanvas* Canvas;
-        ~TDone() {
-            Canvas->SetHandle(nullptr);
-            Canvas->Unlock();
-        }
-    } done{FCanvas.get()};
+    TScopeGuard done{[this] {
+        FCanvas->SetHandle(nullptr);
+        FCanvas->Unlock();
+    }};
     FCanvas->SetHandle(d->hDC);
     FCanvas->Font()->Assign(FFont.get());
     FCanvas->Brush()->Assign(FBrush.get());

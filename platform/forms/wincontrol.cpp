@@ -2,6 +2,7 @@
 
 #include "platform/forms/controls_p.h"
 #include "platform/forms/forms.h"
+#include "platform/rtl/scopeguard.h"
 
 #include <algorithm>
 
@@ -575,14 +576,11 @@ void TWinControl::AlignControl(TControl* control) {
         return;
     }
     DisableAlign();
-    struct TEnable {
-        TWinControl* Self;
-        ~TEnable() {
-            // The children's own requests while being placed are answered by this pass already.
-            Self->FControlState.Exclude(csAlignmentNeeded);
-            Self->EnableAlign();
-        }
-    } enable{this};
+    TScopeGuard enable{[this] {
+        // The children's own requests while being placed are answered by this pass already.
+        FControlState.Exclude(csAlignmentNeeded);
+        EnableAlign();
+    }};
     TRect r = ClientRect();
     AlignControls(control, r);
 }
@@ -715,14 +713,9 @@ void TWinControl::PaintHandler(TWMPaint& msg) {
     PAINTSTRUCT ps;
     HDC dc = msg.DC;
     if (!dc) dc = BeginPaint(FHandle, &ps);
-    struct TEnd {
-        TWinControl* Self;
-        PAINTSTRUCT* Ps;
-        bool Began;
-        ~TEnd() {
-            if (Began && Self->FHandle) EndPaint(Self->FHandle, Ps);
-        }
-    } end{this, &ps, msg.DC == nullptr};
+    TScopeGuard end{[this, &ps, began = msg.DC == nullptr] {
+        if (began && FHandle) EndPaint(FHandle, &ps);
+    }};
     bool graphic = std::any_of(FControls.begin(), FControls.end(), [](TControl* c) { return c->FVisible; });
     if (!graphic) {
         PaintWindow(dc);

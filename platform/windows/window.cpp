@@ -3,6 +3,7 @@
 #include "platform/windows/gdi_p.h"
 #include "platform/windows/window_p.h"
 
+#include "platform/rtl/scopeguard.h"
 #include "platform/rtl/sysutils.h"
 
 #include <QApplication>
@@ -459,15 +460,12 @@ bool TWindowWidget::event(QEvent* e) {
     if (!Window) return QWidget::event(e);
     WidgetsInEvent().push_back(this);
     ++InEvent;
-    struct TLeave {
-        TWindowWidget* W;
-        ~TLeave() {
-            --W->InEvent;
-            auto& list = WidgetsInEvent();
-            auto it = std::find(list.rbegin(), list.rend(), W);
-            if (it != list.rend()) list.erase(std::next(it).base());
-        }
-    } leave{this};
+    TScopeGuard leave{[this] {
+        --InEvent;
+        auto& list = WidgetsInEvent();
+        auto it = std::find(list.rbegin(), list.rend(), this);
+        if (it != list.rend()) list.erase(std::next(it).base());
+    }};
 
     switch (e->type()) {
     case QEvent::KeyPress:

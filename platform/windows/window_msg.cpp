@@ -2,6 +2,7 @@
 // objects' methods, the exception handler of Qt entry points, modal loops, beeps and message boxes.
 #include "platform/windows/window_p.h"
 
+#include "platform/rtl/scopeguard.h"
 #include "platform/rtl/sysutils.h"
 
 #include <QApplication>
@@ -118,12 +119,9 @@ LRESULT Deliver(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!proc) return 0;
     ++h->Busy;
     // A window destroyed by its own message handler is freed once the handler returns.
-    struct TRelease {
-        HWND H;
-        ~TRelease() {
-            if (--H->Busy == 0 && H->Dead) delete H;
-        }
-    } release{h};
+    TScopeGuard release{[h] {
+        if (--h->Busy == 0 && h->Dead) delete h;
+    }};
     return proc(h, message, wParam, lParam);
 }
 
@@ -149,12 +147,9 @@ LRESULT CallWindowProcA(WNDPROC proc, HWND h, UINT message, WPARAM wParam, LPARA
     HWND w = LiveWindow(h);
     if (!w) return proc(h, message, wParam, lParam);
     ++w->Busy;
-    struct TRelease {
-        HWND H;
-        ~TRelease() {
-            if (--H->Busy == 0 && H->Dead) delete H;
-        }
-    } release{w};
+    TScopeGuard release{[w] {
+        if (--w->Busy == 0 && w->Dead) delete w;
+    }};
     return proc(w, message, wParam, lParam);
 }
 
@@ -215,13 +210,10 @@ void RunModalLoop(HWND h, const bool& done) {
         EnableWindow(t, FALSE);
         disabled.push_back(t);
     }
-    struct TReenable {
-        std::vector<HWND>& List;
-        ~TReenable() {
-            for (HWND t : List)
-                if (LiveWindow(t)) EnableWindow(t, TRUE);
-        }
-    } reenable{disabled};
+    TScopeGuard reenable{[&disabled] {
+        for (HWND t : disabled)
+            if (LiveWindow(t)) EnableWindow(t, TRUE);
+    }};
     QEventLoop loop;
     while (!done && LiveWindow(h))
         loop.processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);

@@ -8,6 +8,7 @@
 // The backing image covers the whole Rect; the client area sits at ClientOffset() in it.
 #pragma once
 
+#include "platform/rtl/scopeguard.h"
 #include "platform/windows/dc_p.h"
 #include "platform/windows/winuser.h"
 
@@ -283,11 +284,7 @@ template <class F> void PaintWith(HWND h, WPARAM wParam, F&& paint) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(h, &ps);
     if (!dc) return;
-    struct TEnd {
-        HWND H;
-        PAINTSTRUCT& P;
-        ~TEnd() { EndPaint(H, &P); }
-    } end{h, ps};
+    TScopeGuard end{[h, &ps] { EndPaint(h, &ps); }};
     paint(dc);
 }
 

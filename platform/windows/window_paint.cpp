@@ -1,5 +1,6 @@
 // Painting: update regions, WM_PAINT and its context, device contexts on windows' backing images at any
 // time, and getting the pixels onto the screen.
+#include "platform/rtl/scopeguard.h"
 #include "platform/windows/gdi_p.h"
 #include "platform/windows/window_p.h"
 
@@ -97,10 +98,7 @@ void EraseNow(HWND h) {
     if (!h->EraseNeeded || h->Update.isEmpty()) return;
     h->EraseNeeded = false;
     HDC dc = OpenDC(h, false, h->Update);
-    struct TClose {
-        HDC D;
-        ~TClose() { CloseDC(D); }
-    } close{dc};
+    TScopeGuard close{[dc] { CloseDC(dc); }};
     Deliver(h, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
 }
 
@@ -350,8 +348,6 @@ QImage GrabWindow(HWND h) {
         if (LiveWindow(w)) PaintNow(w);
     if (!LiveWindow(h)) return QImage();
     User().Grabbing = true;
-    struct TDone {
-        ~TDone() { User().Grabbing = false; }
-    } done;
+    TScopeGuard done{[] { User().Grabbing = false; }};
     return h->Widget->grab().toImage();
 }

@@ -435,6 +435,83 @@ void TCustomEdit::CMEnter(TMessage& msg) {
 }
 
 // ---------------------------------------------------------------------------------------------------
+// What list boxes and combo boxes share: their windows keep items and a selection alike, each by
+// messages of its own, and draw owner-drawn items the same way.
+
+namespace {
+
+struct TItemMessages {
+    UINT ResetContent, AddString, GetCurSel, SetCurSel;
+};
+constexpr TItemMessages kListBoxItems{LB_RESETCONTENT, LB_ADDSTRING, LB_GETCURSEL, LB_SETCURSEL};
+constexpr TItemMessages kComboBoxItems{CB_RESETCONTENT, CB_ADDSTRING, CB_GETCURSEL, CB_SETCURSEL};
+
+// Shows the items in the window h, keeping the selection while it still names an item; without a
+// window, only a kept selection past the end is dropped. `filling` is set meanwhile, so that the
+// window's notices of its own refill are not taken for the user's.
+void ShowItems(HWND h, const TItemMessages& m, TStrings* items, int& keptIndex, bool& filling) {
+    if (!h) {
+        if (keptIndex >= items->Count()) keptIndex = -1;
+        return;
+    }
+    filling = true;
+    TScopeGuard done{[&filling] { filling = false; }};
+    int index = int(SendMessageA(h, m.GetCurSel, 0, 0));
+    SendMessageA(h, m.ResetContent, 0, 0);
+    for (int i = 0; i < items->Count(); ++i) {
+        std::string s = items->Strings(i);
+        SendMessageA(h, m.AddString, 0, reinterpret_cast<LPARAM>(s.c_str()));
+    }
+    if (index >= items->Count()) index = -1;
+    SendMessageA(h, m.SetCurSel, WPARAM(index), 0);
+}
+
+int SelectedIndex(HWND h, const TItemMessages& m, int keptIndex) {
+    return h ? int(SendMessageA(h, m.GetCurSel, 0, 0)) : keptIndex;
+}
+
+// Selects item `value` (-1, or any index that names no item: none); the window raises no notification
+// for a selection made by code.
+void SelectIndex(HWND h, const TItemMessages& m, TStrings* items, int& keptIndex, int value) {
+    if (value < -1 || value >= items->Count()) value = -1;
+    if (value == SelectedIndex(h, m, keptIndex)) return;
+    keptIndex = value;
+    if (h) SendMessageA(h, m.SetCurSel, WPARAM(value), 0);
+}
+
+// Prepares canvas for one owner-drawn item (the control's font and brush, or the highlight colours
+// for a selected item), lets draw paint it and adds the focus rectangle; the canvas lets the item's
+// device context go however draw ends.
+template <class F>
+void DrawOwnerItem(TControlCanvas* canvas, TFont* font, TBrush* brush, TWMDrawItem& msg, F draw) {
+    DRAWITEMSTRUCT* d = msg.DrawItemStruct;
+    TOwnerDrawState state = OwnerDrawState(d->itemState);
+    canvas->Lock();
+    TScopeGuard done{[canvas] {
+        canvas->SetHandle(nullptr);
+        canvas->Unlock();
+    }};
+    canvas->SetHandle(d->hDC);
+    canvas->Font()->Assign(font);
+    canvas->Brush()->Assign(brush);
+    if (state.Contains(odSelected)) {
+        canvas->Brush()->SetColor(clHighlight);
+        canvas->Font()->SetColor(clHighlightText);
+    }
+    draw(int(d->itemID), TRect(d->rcItem), state);
+    if (state.Contains(odFocused)) DrawFocusRect(d->hDC, &d->rcItem);
+    msg.Result = 1;
+}
+
+// The item's text on its background; an index that names no item (an empty box) gets the background.
+void DrawItemText(TCanvas* canvas, TStrings* items, int index, TRect rect) {
+    canvas->FillRect(rect);
+    if (index >= 0 && index < items->Count()) canvas->TextOut(rect.Left + 2, rect.Top, items->Strings(index));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
 // TCustomListBox
 
 static const TRegisterMessages<TCustomListBox> listBoxMessages;
@@ -505,27 +582,15 @@ void TCustomListBox::DestroyWnd() {
 }
 
 void TCustomListBox::FillWindow() {
+    int top = FHandle ? int(SendMessageA(FHandle, LB_GETTOPINDEX, 0, 0)) : 0;
+    ShowItems(FHandle, kListBoxItems, FItems.get(), FItemIndex, FFilling);
     if (!FHandle) return;
-    FFilling = true;
-    int index = int(SendMessageA(FHandle, LB_GETCURSEL, 0, 0));
-    int top = int(SendMessageA(FHandle, LB_GETTOPINDEX, 0, 0));
-    SendMessageA(FHandle, LB_RESETCONTENT, 0, 0);
-    for (int i = 0; i < FItems->Count(); ++i) {
-        std::string s = FItems->Strings(i);
-        SendMessageA(FHandle, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s.c_str()));
-    }
-    if (index >= FItems->Count()) index = -1;
-    SendMessageA(FHandle, LB_SETCURSEL, WPARAM(index), 0);
     SendMessageA(FHandle, LB_SETTOPINDEX, WPARAM(std::max(0, std::min(top, FItems->Count() - 1))), 0);
-    FFilling = false;
     InvalidateRect(FHandle, nullptr, TRUE);
 }
 
 void TCustomListBox::ItemsChanged(TObject*) {
-    if (FHandle)
-        FillWindow();
-    else if (FItemIndex >= FItems->Count())
-        FItemIndex = -1;
+    FillWindow();
 }
 
 void TCustomListBox::SetItems(TStrings* value) {
@@ -562,15 +627,11 @@ void TCustomListBox::SetItemHeight(int value) {
 }
 
 int TCustomListBox::ItemIndex() {
-    if (FHandle) return int(SendMessageA(FHandle, LB_GETCURSEL, 0, 0));
-    return FItemIndex;
+    return SelectedIndex(FHandle, kListBoxItems, FItemIndex);
 }
 
 void TCustomListBox::SetItemIndex(int value) {
-    if (value < -1 || value >= FItems->Count()) value = -1;
-    if (value == ItemIndex()) return;
-    FItemIndex = value;
-    if (FHandle) SendMessageA(FHandle, LB_SETCURSEL, WPARAM(value), 0);
+    SelectIndex(FHandle, kListBoxItems, FItems.get(), FItemIndex, value);
 }
 
 void TCustomListBox::SetSorted(bool value) {
@@ -623,8 +684,7 @@ void TCustomListBox::DrawItem(int index, TRect rect, TOwnerDrawState state) {
         FOnDrawItem(this, index, rect, state);
         return;
     }
-    FCanvas->FillRect(rect);
-    if (index < FItems->Count()) FCanvas->TextOut(rect.Left + 2, rect.Top, FItems->Strings(index));
+    DrawItemText(FCanvas.get(), FItems.get(), index, rect);
 }
 
 void TCustomListBox::MeasureItem(int index, int& height) {
@@ -636,26 +696,14 @@ void TCustomListBox::CNCommand(TWMCommand& msg) {
 }
 
 void TCustomListBox::CNDrawItem(TWMDrawItem& msg) {
-    DRAWITEMSTRUCT* d = msg.DrawItemStruct;
-    TOwnerDrawState state = OwnerDrawState(d->itemState);
-    FCanvas->Lock();
-    TScopeGuard done{[this] {
-        FCanvas->SetHandle(nullptr);
-        FCanvas->Unlock();
-    }};
-    FCanvas->SetHandle(d->hDC);
-    FCanvas->Font()->Assign(FFont.get());
-    FCanvas->Brush()->Assign(FBrush.get());
-    if (state.Contains(odSelected)) {
-        FCanvas->Brush()->SetColor(clHighlight);
-        FCanvas->Font()->SetColor(clHighlightText);
-    }
-    if (int(d->itemID) >= 0)
-        DrawItem(int(d->itemID), d->rcItem, state);
-    else
-        FCanvas->FillRect(d->rcItem);
-    if (state.Contains(odFocused)) DrawFocusRect(d->hDC, &d->rcItem);
-    msg.Result = 1;
+    // An empty box draws its focus rectangle on an item of no index: only the background.
+    DrawOwnerItem(FCanvas.get(), FFont.get(), FBrush.get(), msg,
+                  [this](int index, TRect rect, TOwnerDrawState state) {
+                      if (index >= 0)
+                          DrawItem(index, rect, state);
+                      else
+                          FCanvas->FillRect(rect);
+                  });
 }
 
 void TCustomListBox::CNMeasureItem(TWMMeasureItem& msg) {
@@ -751,25 +799,12 @@ void TCustomComboBox::DestroyWnd() {
 }
 
 void TCustomComboBox::FillWindow() {
-    if (!FHandle) return;
-    FFilling = true;
-    int index = int(SendMessageA(FHandle, CB_GETCURSEL, 0, 0));
-    SendMessageA(FHandle, CB_RESETCONTENT, 0, 0);
-    for (int i = 0; i < FItems->Count(); ++i) {
-        std::string s = FItems->Strings(i);
-        SendMessageA(FHandle, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s.c_str()));
-    }
-    if (index >= FItems->Count()) index = -1;
-    SendMessageA(FHandle, CB_SETCURSEL, WPARAM(index), 0);
-    FFilling = false;
-    InvalidateRect(FHandle, nullptr, TRUE);
+    ShowItems(FHandle, kComboBoxItems, FItems.get(), FItemIndex, FFilling);
+    if (FHandle) InvalidateRect(FHandle, nullptr, TRUE);
 }
 
 void TCustomComboBox::ItemsChanged(TObject*) {
-    if (FHandle)
-        FillWindow();
-    else if (FItemIndex >= FItems->Count())
-        FItemIndex = -1;
+    FillWindow();
 }
 
 void TCustomComboBox::SetItems(TStrings* value) {
@@ -818,16 +853,11 @@ void TCustomComboBox::SetItemHeight(int value) {
 }
 
 int TCustomComboBox::ItemIndex() {
-    if (FHandle) return int(SendMessageA(FHandle, CB_GETCURSEL, 0, 0));
-    return FItemIndex;
+    return SelectedIndex(FHandle, kComboBoxItems, FItemIndex);
 }
 
 void TCustomComboBox::SetItemIndex(int value) {
-    if (value < -1 || value >= FItems->Count()) value = -1;
-    if (value == ItemIndex()) return;
-    FItemIndex = value;
-    // The window raises no notification for a selection made by code.
-    if (FHandle) SendMessageA(FHandle, CB_SETCURSEL, WPARAM(value), 0);
+    SelectIndex(FHandle, kComboBoxItems, FItems.get(), FItemIndex, value);
 }
 
 void TCustomComboBox::SetMaxLength(int value) {
@@ -862,9 +892,7 @@ void TCustomComboBox::DrawItem(int index, TRect rect, TOwnerDrawState state) {
         FOnDrawItem(this, index, rect, state);
         return;
     }
-    FCanvas->FillRect(rect);
-    if (index >= 0 && index < FItems->Count())
-        FCanvas->TextOut(rect.Left + 2, rect.Top, FItems->Strings(index));
+    DrawItemText(FCanvas.get(), FItems.get(), index, rect);
 }
 
 void TCustomComboBox::CNCommand(TWMCommand& msg) {
@@ -883,23 +911,9 @@ void TCustomComboBox::CNCommand(TWMCommand& msg) {
 }
 
 void TCustomComboBox::CNDrawItem(TWMDrawItem& msg) {
-    DRAWITEMSTRUCT* d = msg.DrawItemStruct;
-    TOwnerDrawState state = OwnerDrawState(d->itemState);
-    FCanvas->Lock();
-    TScopeGuard done{[this] {
-        FCanvas->SetHandle(nullptr);
-        FCanvas->Unlock();
-    }};
-    FCanvas->SetHandle(d->hDC);
-    FCanvas->Font()->Assign(FFont.get());
-    FCanvas->Brush()->Assign(FBrush.get());
-    if (state.Contains(odSelected)) {
-        FCanvas->Brush()->SetColor(clHighlight);
-        FCanvas->Font()->SetColor(clHighlightText);
-    }
-    DrawItem(int(d->itemID), d->rcItem, state);
-    if (state.Contains(odFocused)) DrawFocusRect(d->hDC, &d->rcItem);
-    msg.Result = 1;
+    // The edit part of a box with no selection is an item of index -1, drawn by DrawItem as well.
+    DrawOwnerItem(FCanvas.get(), FFont.get(), FBrush.get(), msg,
+                  [this](int index, TRect rect, TOwnerDrawState state) { DrawItem(index, rect, state); });
 }
 
 void TCustomComboBox::CNMeasureItem(TWMMeasureItem& msg) {

@@ -147,38 +147,36 @@ int TBitmap::Height() const {
     return FHandle && !FHandle->Image.isNull() ? FHandle->Height() : FHeight;
 }
 
+namespace {
+
+// The bits per pixel of a bitmap made in a pixel format; the device's and the custom format are 24.
+int BitsOf(TPixelFormat format) {
+    switch (format) {
+    case pf1bit:
+        return 1;
+    case pf4bit:
+        return 4;
+    case pf8bit:
+        return 8;
+    case pf15bit:
+    case pf16bit:
+        return 16;
+    case pf32bit:
+        return 32;
+    default:
+        return 24;
+    }
+}
+
+} // namespace
+
 void TBitmap::Resize(int width, int height) {
     width = std::max(width, 0);
     height = std::max(height, 0);
     if (width == Width() && height == Height()) return;
-    int bits = 24;
+    int bits = FHandle ? FHandle->BitCount : BitsOf(FPixelFormat);
     QVector<QRgb> table;
-    if (FHandle) {
-        bits = FHandle->BitCount;
-        table = FHandle->ColorTable;
-    } else {
-        switch (FPixelFormat) {
-        case pf1bit:
-            bits = 1;
-            break;
-        case pf4bit:
-            bits = 4;
-            break;
-        case pf8bit:
-            bits = 8;
-            break;
-        case pf15bit:
-        case pf16bit:
-            bits = 16;
-            break;
-        case pf32bit:
-            bits = 32;
-            break;
-        default:
-            bits = 24;
-            break;
-        }
-    }
+    if (FHandle) table = FHandle->ColorTable;
     HBITMAP fresh = NewBitmap(width, height, bits, table);
     if (FHandle) {
         fresh->Rgb565 = FHandle->Rgb565;
@@ -240,27 +238,7 @@ void TBitmap::SetPixelFormat(TPixelFormat value) {
     if (value == PixelFormat()) return;
     FPixelFormat = value;
     if (!FHandle) return;
-    int bits = 24;
-    switch (value) {
-    case pf1bit:
-        bits = 1;
-        break;
-    case pf4bit:
-        bits = 4;
-        break;
-    case pf8bit:
-        bits = 8;
-        break;
-    case pf15bit:
-    case pf16bit:
-        bits = 16;
-        break;
-    case pf32bit:
-        bits = 32;
-        break;
-    default:
-        break;
-    }
+    int bits = BitsOf(value);
     HBITMAP fresh = NewBitmap(0, 0, bits);
     fresh->Rgb565 = value == pf16bit;
     fresh->Image = BitmapImage(FHandle).convertToFormat(QImage::Format_RGB32);

@@ -66,14 +66,17 @@ TApplication::~TApplication() = default;
 void TApplication::Initialize() {
     if (FInitialized) return;
     if (!qApp) {
-        // A program that made no QApplication of its own gets one for the rest of its life.
+        // A program that made no QApplication of its own gets one for the rest of its life, with the
+        // classic look throughout. A host's own QApplication keeps its style, palette and quitting:
+        // our windows draw themselves, and our Qt dialogs get the classic look one by one.
         static int argc = 1;
         static char name[] = "tavrin";
         static char* argv[] = {name, nullptr};
         new QApplication(argc, argv);
+        if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows"))) QApplication::setStyle(style);
+        QApplication::setPalette(ClassicPalette());
+        QGuiApplication::setQuitOnLastWindowClosed(false);
     }
-    if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows"))) QApplication::setStyle(style);
-    QApplication::setPalette(ClassicPalette());
     SetExceptionHandler(&LayerExceptionHandler);
     if (FTitle.empty()) FTitle = QCoreApplication::applicationName().toStdString();
     FInitialized = true;

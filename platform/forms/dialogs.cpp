@@ -4,6 +4,7 @@
 
 #include "platform/graphics/qtcolors.h"
 #include "platform/windows/gdi_p.h"
+#include "platform/windows/look_p.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -333,6 +334,7 @@ bool TOpenDialog::Execute() {
         if (PicturePreview()) AddPreview(dialog);
         if (FOptions.Contains(ofShowHelp)) AddHelpButton(dialog, HelpContext());
 
+        PrepareLayerDialog(&dialog);
         if (dialog.exec() != QDialog::Accepted) return false;
         QStringList chosen = dialog.selectedFiles();
         if (chosen.isEmpty()) return false;
@@ -384,6 +386,7 @@ bool TColorDialog::Execute() {
         }
         dialog.setCurrentColor(ColorToQColor(FColor));
         if (FOptions.Contains(cdShowHelp)) AddHelpButton(dialog, HelpContext());
+        PrepareLayerDialog(&dialog);
         if (dialog.exec() != QDialog::Accepted) return false;
         QColor chosen = dialog.selectedColor();
         FColor = static_cast<TColor>(RGB(chosen.red(), chosen.green(), chosen.blue()));
@@ -431,6 +434,7 @@ bool TFontDialog::Execute() {
         dialog.setOptions(options);
         dialog.setCurrentFont(ToQFont(*FFont));
         if (FOptions.Contains(fdShowHelp)) AddHelpButton(dialog, HelpContext());
+        PrepareLayerDialog(&dialog);
         if (dialog.exec() != QDialog::Accepted) return false;
 
         QFont chosen = dialog.selectedFont();

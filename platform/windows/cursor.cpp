@@ -1,5 +1,6 @@
 // Cursors: the standard shapes, cursors made from bit planes or images, and the shape shown over the
 // window under the pointer.
+#include "platform/windows/resources_p.h"
 #include "platform/windows/window_p.h"
 
 #include <QBitmap>
@@ -116,6 +117,7 @@ HCURSOR LoadCursorA(HINSTANCE instance, const char* name) {
         return CursorFromShape(ShapeOfId(id));
     }
     // A cursor resource of the program: an image with its hot spot in the middle.
+    UseLayerResources();
     QImage image(QStringLiteral(":/cursors/") + QString::fromUtf8(name));
     if (image.isNull()) return nullptr;
     static auto* loaded = new std::map<std::string, HCURSOR>;

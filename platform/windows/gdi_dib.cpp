@@ -3,6 +3,7 @@
 // own depth with their colour table.
 #include "platform/rtl/sysutils.h"
 #include "platform/windows/gdi_p.h"
+#include "platform/windows/resources_p.h"
 
 #include <QFile>
 #include <QHash>
@@ -452,6 +453,7 @@ const HINSTANCE HInstance = &ProgramModule;
 
 HBITMAP LoadBitmapA(HINSTANCE instance, const char* name) {
     if (!instance || !name || !*name) return nullptr;
+    UseLayerResources();
     QFile file(QStringLiteral(":/bitmaps/") + QString::fromUtf8(name));
     if (!file.open(QIODevice::ReadOnly)) return nullptr;
     QByteArray bytes = file.readAll();

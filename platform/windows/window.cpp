@@ -67,8 +67,6 @@ void EnsureInitialised() {
     static bool done = false;
     if (done) return;
     done = true;
-    // Windows live until DestroyWindow; the program ends when the class library says so.
-    if (qApp) QGuiApplication::setQuitOnLastWindowClosed(false);
     auto face = reinterpret_cast<HBRUSH>(uintptr_t(COLOR_BTNFACE + 1));
     RegisterBuiltIn("WINDOW", 0, DefWindowProcA, IDC_ARROW, face);
     RegisterBuiltIn("EDIT", CS_DBLCLKS | CS_PARENTDC, EditWindowProc, IDC_IBEAM, nullptr);
@@ -447,6 +445,9 @@ TWindowWidget::TWindowWidget(HWND window, QWidget* parent, Qt::WindowFlags flags
     setAttribute(Qt::WA_KeyCompression, false);
     setAutoFillBackground(false);
     setMouseTracking(true);
+    // Our windows live until DestroyWindow, and the program ends when the class library says so: none
+    // of them keeps a host's Qt program running, nor ends it when closed.
+    setAttribute(Qt::WA_QuitOnClose, false);
     // The layer decides who has the focus; Qt only mirrors it (SetFocus calls setFocus).
     setFocusPolicy(Qt::NoFocus);
 }
@@ -497,11 +498,16 @@ bool TWindowWidget::event(QEvent* e) {
     case QEvent::FocusAboutToChange:
     case QEvent::ContextMenu:
         return true;
-    case QEvent::Close:
+    case QEvent::Close: {
         // The close button asks; the window's procedure decides (DefWindowProc destroys it).
         e->ignore();
+        QPointer<TWindowWidget> self(this);
         QtEntry([&] { SendMessageA(Window, WM_CLOSE, 0, 0); });
+        // A window that the procedure hid or destroyed has closed: say so, for a host program's quit
+        // waits until every window has agreed to close.
+        if (!self || !Window || !IsWindowVisible(Window)) e->accept();
         return true;
+    }
     case QEvent::WindowActivate:
     case QEvent::WindowDeactivate:
         TranslateActivation(this, e->type() == QEvent::WindowActivate);

@@ -1,5 +1,6 @@
 // Messages: delivery through window procedures, the queue of posted messages, procedures made from
 // objects' methods, the exception handler of Qt entry points, modal loops, beeps and message boxes.
+#include "platform/windows/look_p.h"
 #include "platform/windows/window_p.h"
 
 #include "platform/rtl/scopeguard.h"
@@ -297,6 +298,7 @@ int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type) {
     box.setStandardButtons(buttons);
     size_t def = (type & MB_DEFBUTTON3) == MB_DEFBUTTON3 ? 2 : (type & MB_DEFBUTTON2) ? 1 : 0;
     if (def < choices.size()) box.setDefaultButton(choices[def].Button);
+    PrepareLayerDialog(&box);
     int r = box.exec();
     for (auto& c : choices)
         if (c.Button == r) return c.Result;

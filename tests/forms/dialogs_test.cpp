@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -416,6 +417,50 @@ TEST_P(ColorDialogAnswer, WritesTheColourBackOnOkOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OkAndCancel, ColorDialogAnswer, ::testing::Bool());
+
+// The test program made its own QApplication, as a host does: its style stays, and each dialog the
+// layer shows, with every widget inside it, has the classic look.
+template <class D>
+void ExpectClassicLookInside(const std::function<bool()>& execute) {
+    QString appStyle = QApplication::style()->name();
+    int widgets = 0;
+    std::vector<std::string> otherStyle; // class names of widgets without the classic style
+    QColor button;
+    bool quits = true;
+    DriveDialog<D>(execute, [&](D& d) {
+        // Drop-down lists are made when first opened: widgets that join a dialog later are covered too.
+        for (QComboBox* box : d.template findChildren<QComboBox*>()) {
+            box->showPopup();
+            box->hidePopup();
+        }
+        QList<QWidget*> all = d.template findChildren<QWidget*>();
+        all.push_back(&d);
+        for (QWidget* w : all) {
+            if (!w->testAttribute(Qt::WA_WState_Polished)) continue; // never shown: its style is not used yet
+            ++widgets;
+            if (w->style()->name().toLower() != "windows") otherStyle.push_back(w->metaObject()->className());
+        }
+        button = d.palette().color(QPalette::Button);
+        quits = d.testAttribute(Qt::WA_QuitOnClose);
+        d.reject();
+    });
+    EXPECT_EQ(QApplication::style()->name(), appStyle);
+    EXPECT_GT(widgets, 1);
+    EXPECT_EQ(otherStyle, std::vector<std::string>{});
+    EXPECT_EQ(button, ColorToQColor(clBtnFace));
+    EXPECT_FALSE(quits);
+}
+
+TEST(DialogLook, EachDialogHasTheClassicLookAndTheApplicationKeepsItsOwn) {
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    TColorDialog color;
+    ExpectClassicLookInside<QColorDialog>([&] { return color.Execute(); });
+    TFontDialog font;
+    ExpectClassicLookInside<QFontDialog>([&] { return font.Execute(); });
+    TOpenDialog open;
+    ExpectClassicLookInside<QFileDialog>([&] { return open.Execute(); });
+    EXPECT_EQ(QApplication::style()->name().toLower(), "fusion");
+}
 
 struct TChangeCounter {
     int Count = 0;

@@ -322,11 +322,15 @@ TEST(ApplicationServices, HelpRequestsAreKeptAndOfferedToOnHelp) {
     Application->OnHelp = THelpEvent();
 }
 
-TEST(ApplicationServices, InitializeGivesTheClassicLook) {
+// The test program made the QApplication, as a host does: its application-wide settings stay its own.
+TEST(ApplicationServices, InitializeLeavesTheHostsApplicationAlone) {
+    QString style = QApplication::style()->name();
+    QPalette palette = QApplication::palette();
+    bool quits = QGuiApplication::quitOnLastWindowClosed();
     Application->Initialize();
-    EXPECT_EQ(QApplication::style()->name().toLower(), "windows");
-    EXPECT_EQ(QApplication::palette().color(QPalette::Button), QColor(Rgb(clBtnFace)));
-    EXPECT_EQ(QApplication::palette().color(QPalette::Highlight), QColor(Rgb(clHighlight)));
+    EXPECT_EQ(QApplication::style()->name(), style);
+    EXPECT_EQ(QApplication::palette(), palette);
+    EXPECT_EQ(QGuiApplication::quitOnLastWindowClosed(), quits);
 }
 
 TEST(ApplicationServices, ScreenSizeFontsAndCursors) {

@@ -1,0 +1,13 @@
+#include "platform/windows/resources_p.h"
+
+#include <QtGlobal>
+
+// Q_INIT_RESOURCE declares the registration function where it is used: it must stay at global scope.
+static void RegisterLayerResources() {
+    Q_INIT_RESOURCE(resources);
+}
+
+void UseLayerResources() {
+    static const bool registered = (RegisterLayerResources(), true);
+    (void)registered;
+}

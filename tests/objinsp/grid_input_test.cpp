@@ -732,13 +732,4 @@ TEST_F(InplaceEditor, ButtonsAreDrawnNormalAndPressed) {
     EXPECT_EQ(blackBox(strip()), arrow);
 }
 
-TEST_F(InplaceEditor, DebugTypeToGrid) {
-    Grid->SetRow(kColor);
-    Grid->SetFocus();
-    ClickButton();
-    ASSERT_TRUE(List()->Shown());
-    fprintf(stderr, "focus editor=%d grid=%d\n", GetFocus() == E(), GetFocus() == H());
-    Type(GetFocus(), "clr");
-    fprintf(stderr, "text=%s idx=%d\n", EditorText().c_str(), List()->ItemIndex());
-}
 } // namespace

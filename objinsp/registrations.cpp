@@ -1,6 +1,7 @@
 #include "objinsp/registrations.h"
 
 #include "objinsp/drawers.h"
+#include "picedit/picedit.h"
 #include "platform/designer/stdeditors.h"
 #include "platform/forms/mplayer.h"
 
@@ -28,7 +29,8 @@ static void RegisterEditors() {
     RegisterPropertyEditor(TypeInfo<TDate>(), nullptr, "", TDateProperty::StaticClass());
     RegisterPropertyEditor(TypeInfo<TTime>(), nullptr, "", TTimeProperty::StaticClass());
     RegisterPropertyEditor(TypeInfo<TDateTime>(), nullptr, "", TDateTimeProperty::StaticClass());
-    // TPicture and TGraphic register here with the picture editor unit.
+    RegisterPropertyEditor(TypeInfo<TPicture*>(), nullptr, "", TPictureProperty::StaticClass());
+    RegisterPropertyEditor(TypeInfo<TGraphic*>(), nullptr, "", TGraphicProperty::StaticClass());
 }
 
 void ObjInspInitialization() {
@@ -37,7 +39,7 @@ void ObjInspInitialization() {
     // A missing resource leaves the strip empty; the step goes on.
     CursorImages->SetHandle(LoadBitmapA(HInstance, "CRBITMAP"));
     RegisterEditors();
-    // Then the image component editor, with the unit that makes it.
+    RegisterComponentEditor(TImage::StaticClass(), TGraphicEditor::StaticClass());
     RegisterValueListDrawer(TColorProperty::StaticClass(), DrawerClassOf<TColorDrawer>());
     RegisterValueListDrawer(TCursorProperty::StaticClass(), DrawerClassOf<TCursorDrawer>());
 }

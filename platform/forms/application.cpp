@@ -6,6 +6,9 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QUrl>
 #include <QFontDatabase>
 #include <QStyleFactory>
 
@@ -151,10 +154,20 @@ bool TApplication::HelpContext(THelpContext context) {
 bool TApplication::HelpCommand(WORD command, intptr_t data) {
     FLastHelpCommand = command;
     FLastHelpData = data;
-    // There is no help viewer: a request is answered only by OnHelp.
     bool callHelp = true;
     OnHelp(command, data, callHelp);
-    return !callHelp;
+    if (!callHelp) return true;
+    // Without a help file the program has no help to give: the request is kept and nothing shows.
+    if (FHelpFile.empty() || command == HELP_QUIT) return false;
+    QString file = QString::fromStdString(FHelpFile);
+    if (!QFileInfo(file).isFile()) {
+        MessageBox(Format(SHelpFileNotFound, {FHelpFile}), FTitle, MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    // The desktop's viewer shows the file; the topic goes with it as the address's fragment.
+    QUrl url = QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath());
+    if (command == HELP_CONTEXT || command == HELP_CONTEXTPOPUP) url.setFragment(QString::number(data));
+    return QDesktopServices::openUrl(url);
 }
 
 void TApplication::HandleException(TObject* sender) {

@@ -3,6 +3,7 @@
 
 #include "platform/forms/controls.h"
 
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -28,3 +29,6 @@ TControl* FindControlAtScreenPoint(TPoint screen);
 
 // The window system's shared cursor of a Qt::CursorShape (its registry of Qt's shapes).
 HCURSOR QtCursorShape(int shape);
+// Shows the icon of an .ico file's bytes as the icon of a top-level window; empty or damaged bytes give
+// the window the program's icon back.
+void SetWindowIconFromFile(HWND window, const std::string& icoFile);

@@ -4,6 +4,7 @@
 #include "platform/rtl/scopeguard.h"
 
 #include <algorithm>
+#include <sstream>
 
 // ---------------------------------------------------------------------------------------------------
 // TCustomForm
@@ -34,6 +35,7 @@ void TCustomForm::DeclareMessages(TMessageTable<TCustomForm>& t) {
         .Property("ClientHeight", &TCustomForm::ClientHeight, &TCustomForm::SetClientHeight)
         .Property("ClientWidth", &TCustomForm::ClientWidth, &TCustomForm::SetClientWidth)
         .Property("FormStyle", &TCustomForm::FormStyle, &TCustomForm::SetFormStyle)
+        .Property("Icon", &TCustomForm::Icon, &TCustomForm::SetIcon)
         .Property("KeyPreview", &TCustomForm::KeyPreview, &TCustomForm::SetKeyPreview)
         .Property("Position", &TCustomForm::Position, &TCustomForm::SetPosition)
         .Property("WindowState", &TCustomForm::WindowState, &TCustomForm::SetWindowState)
@@ -48,7 +50,8 @@ void TCustomForm::DeclareMessages(TMessageTable<TCustomForm>& t) {
         .Property("OnShow", &TCustomForm::OnShow, &TCustomForm::SetOnShow);
 
 TCustomForm::TCustomForm(TComponent* owner)
-    : TWinControl(owner), FCanvas(std::make_unique<TControlCanvas>()) {
+    : TWinControl(owner), FCanvas(std::make_unique<TControlCanvas>()), FIcon(std::make_unique<TIcon>()) {
+    FIcon->OnChange = TNotifyEvent::Of<&TCustomForm::IconChanged>(this);
     FVisible = false;
     FParentFont = false;
     FParentColor = false;
@@ -64,6 +67,7 @@ TCustomForm::TCustomForm(TComponent* owner)
 
 TCustomForm::~TCustomForm() {
     if (!TornDown()) TCustomForm::BeforeDestruction();
+    FIcon->OnChange = TNotifyEvent();
 }
 
 void TCustomForm::AfterConstruction() {
@@ -153,6 +157,22 @@ void TCustomForm::CreateParams(TCreateParams& params) {
         if (FBorderIcons.Contains(biHelp) && noMinMax) params.ExStyle |= WS_EX_CONTEXTHELP;
     }
     if (FFormStyle == fsStayOnTop) params.ExStyle |= WS_EX_TOPMOST;
+}
+
+void TCustomForm::CreateWnd() {
+    TWinControl::CreateWnd();
+    if (!FIcon->Empty()) UpdateWindowIcon();
+}
+
+void TCustomForm::IconChanged(TObject*) {
+    UpdateWindowIcon();
+}
+
+void TCustomForm::UpdateWindowIcon() {
+    if (!FHandle || FParent || FParentWindow) return;
+    std::ostringstream file;
+    if (!FIcon->Empty()) FIcon->SaveToStream(file);
+    SetWindowIconFromFile(FHandle, file.str());
 }
 
 void TCustomForm::UpdateWindowStyles() {
@@ -576,6 +596,8 @@ void TCustomForm::PaintWindow(HDC dc) {
         FCanvas->SetHandle(nullptr);
         FCanvas->Unlock();
     }};
+    // OnPaint draws and measures its text in the form's font, as the form's controls do in theirs.
+    FCanvas->Font()->Assign(Font());
     Paint();
 }
 

@@ -40,6 +40,7 @@ T_EVENT(THelpEvent, WORD /*Command*/, intptr_t /*Data*/, bool& /*CallHelp*/);
 
 inline constexpr char SCannotShowModal[] = "Cannot make a visible window modal";
 inline constexpr char SCannotFocusForm[] = "Cannot focus a disabled or invisible window";
+inline constexpr char SHelpFileNotFound[] = "Cannot find the help file %s.";
 
 // Help commands (HelpCommand).
 enum : WORD {
@@ -96,8 +97,12 @@ public:
     void SendCancelMode(TControl* sender);
     bool Active() const { return FActive; }
 
-    // The canvas of the form's client area (the paint context during OnPaint).
+    // The canvas of the form's client area (the paint context during OnPaint), in the form's font.
     TCanvas* Canvas() const;
+    // The icon of the form's window (owned; setting copies it). While empty the window shows the
+    // program's icon.
+    TIcon* Icon() const { return FIcon.get(); }
+    void SetIcon(TIcon* value) { FIcon->Assign(value); }
 
     void Show();
     void Hide() { SetVisible(false); }
@@ -138,6 +143,7 @@ public:
 
 protected:
     void CreateParams(TCreateParams& params) override;
+    void CreateWnd() override;
     void PaintWindow(HDC dc) override;
     void SetZOrder(bool topMost) override;
     void Notification(TComponent* component, TOperation operation) override;
@@ -178,6 +184,7 @@ protected:
     bool FClosingModal = false;
     int FFocusCount = 0; // focus changes, to tell whether an OnEnter or OnExit moved the focus on
     std::unique_ptr<TControlCanvas> FCanvas;
+    std::unique_ptr<TIcon> FIcon;
     TNotifyEvent FOnActivate;
     TCloseEvent FOnClose;
     TCloseQueryEvent FOnCloseQuery;
@@ -195,6 +202,9 @@ private:
     // Applies border style, icons and form style to an existing window.
     void UpdateWindowStyles();
     bool SendFocusMessage(TWinControl* control, UINT msg);
+    void IconChanged(TObject* sender);
+    // Gives the window the form's icon (the program's while the form's is empty).
+    void UpdateWindowIcon();
     bool FCreated = false;   // AfterConstruction has run
     bool FDestroyed = false; // DoDestroy has run
 };
@@ -303,12 +313,17 @@ public:
     const std::string& Title() const { return FTitle; }
     void SetTitle(const std::string& value) { FTitle = value; }
 
-    // Help: the topic and command asked for last are kept; OnHelp may answer. True when answered.
+    // Help: the topic and command asked for last are kept and OnHelp may answer. Otherwise the help
+    // file is opened with the desktop's viewer for it; a program without a help file (HelpFile empty)
+    // answers nothing, and a help file that cannot be found is reported in a message box. True when
+    // answered.
     bool HelpContext(THelpContext context);
     bool HelpCommand(WORD command, intptr_t data);
     WORD LastHelpCommand() const { return FLastHelpCommand; }
     intptr_t LastHelpData() const { return FLastHelpData; }
     THelpEvent OnHelp;
+    const std::string& HelpFile() const { return FHelpFile; }
+    void SetHelpFile(const std::string& value) { FHelpFile = value; }
 
     // The end of an exception that reached a message handler: OnException when assigned, else
     // ShowException. EAbort is dropped silently. Call it inside a catch block or with the exception.
@@ -358,6 +373,7 @@ private:
     std::string FTitle;
     bool FTerminated = false;
     bool FInitialized = false;
+    std::string FHelpFile;
     WORD FLastHelpCommand = 0;
     intptr_t FLastHelpData = 0;
     std::vector<TCustomForm*> FModalForms;

@@ -28,6 +28,8 @@ inline constexpr char SVBitmaps[] = "Bitmaps";
 inline constexpr char SVIcons[] = "Icons";
 inline constexpr char SVEnhMetafiles[] = "Enhanced Metafiles";
 inline constexpr char SVMetafiles[] = "Metafiles";
+// What stands for a picture or graphic that is not there.
+inline constexpr char SNone[] = "(None)";
 
 // ---------------------------------------------------------------------------------------------------
 // Fonts, pens and brushes.

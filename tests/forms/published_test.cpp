@@ -31,6 +31,7 @@ const TPropCase formProps[] = {
     {"Font", "TFont"},
     {"FormStyle", "TFormStyle"},
     {"HelpContext", ""},
+    {"Icon", "TIcon"},
     {"Position", "TPosition"},
     {"Tag", ""},
     {"Name", ""},

@@ -1,0 +1,18 @@
+// Window icons over Qt's: the form's icon file goes to Qt's icon reader as it is.
+#include "platform/forms/controls_p.h"
+#include "platform/windows/window_p.h"
+
+#include <QIcon>
+#include <QPixmap>
+
+void SetWindowIconFromFile(HWND window, const std::string& icoFile) {
+    QWidget* widget = WindowWidget(window);
+    if (!widget) return;
+    QPixmap pixmap;
+    if (!icoFile.empty() &&
+        pixmap.loadFromData(reinterpret_cast<const uchar*>(icoFile.data()), uint(icoFile.size()), "ICO")) {
+        widget->setWindowIcon(QIcon(pixmap));
+        return;
+    }
+    widget->setWindowIcon(QIcon());
+}

@@ -1,0 +1,128 @@
+// Shared by the picture editor tests: pictures made to order, picture files in a directory of their own,
+// the dialog's pixels, and answers to the modal runs in place of the user.
+#pragma once
+
+#include "picedit/picedit.h"
+#include "platform/windows/window_p.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace picedit_test {
+
+// A bitmap of w × h in one colour.
+inline std::unique_ptr<TBitmap> SolidBitmap(int w, int h, TColor colour = clRed) {
+    auto b = std::make_unique<TBitmap>();
+    b->SetPixelFormat(pf24bit);
+    b->SetSize(w, h);
+    b->Canvas()->Brush()->SetColor(colour);
+    b->Canvas()->FillRect(Rect(0, 0, w, h));
+    return b;
+}
+
+// The bytes of an .ico file with one opaque 32-bit image of size × size in the colour 0xRRGGBB.
+inline std::vector<uint8_t> IconFileBytes(int size, uint32_t rgb) {
+    std::vector<uint8_t> image = {40, 0, 0, 0, uint8_t(size), 0, 0, 0, uint8_t(2 * size), 0, 0, 0, 1, 0, 32, 0};
+    image.resize(40, 0);
+    for (int i = 0; i < size * size; ++i) {
+        const uint8_t bgra[4] = {uint8_t(rgb), uint8_t(rgb >> 8), uint8_t(rgb >> 16), 255};
+        image.insert(image.end(), bgra, bgra + 4);
+    }
+    image.resize(image.size() + size_t(size) * (((size_t(size) + 31) / 32) * 4), 0); // AND mask: opaque
+    const uint32_t bytes = uint32_t(image.size());
+    std::vector<uint8_t> file = {0, 0, 1, 0, 1, 0, uint8_t(size), uint8_t(size), 0, 0, 1, 0, 32, 0,
+                                 uint8_t(bytes), uint8_t(bytes >> 8), uint8_t(bytes >> 16), uint8_t(bytes >> 24),
+                                 22, 0, 0, 0};
+    file.insert(file.end(), image.begin(), image.end());
+    return file;
+}
+
+inline std::unique_ptr<TIcon> SolidIcon(int size, uint32_t rgb) {
+    std::vector<uint8_t> bytes = IconFileBytes(size, rgb);
+    std::istringstream in(std::string(bytes.begin(), bytes.end()));
+    auto icon = std::make_unique<TIcon>();
+    icon->LoadFromStream(in);
+    return icon;
+}
+
+// A directory of its own for the files a test writes, removed afterwards.
+class TempDir {
+public:
+    TempDir() {
+        static int counter = 0;
+        Path = std::filesystem::temp_directory_path() /
+               ("tavrin-picedit-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        std::filesystem::create_directories(Path);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(Path, ec);
+    }
+    std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
+        std::string file = File(name);
+        std::ofstream out(file, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return file;
+    }
+    std::string File(const std::string& name) const { return (Path / name).string(); }
+
+private:
+    std::filesystem::path Path;
+};
+
+// What a modal run asked, as the hook saw it.
+struct TAsked {
+    TModalKind Kind;
+    TObject* Subject;
+    std::string Text;
+};
+
+// Installs a modal-run hook for one test and takes it away afterwards. Every run is recorded; `Answer`
+// decides what the user does (no value: the run would really happen, which a test never wants).
+class HookedRuns : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Previous = SetModalRunHook([this](const TModalRun& run) -> std::optional<int> {
+            Asked.push_back({run.Kind, run.Subject, run.Text});
+            if (Answer) return Answer(run);
+            return run.Kind == TModalKind::MessageBox ? IDOK : 0;
+        });
+    }
+    void TearDown() override { SetModalRunHook(std::move(Previous)); }
+    int Count(TModalKind kind) const {
+        int n = 0;
+        for (const TAsked& a : Asked)
+            n += a.Kind == kind;
+        return n;
+    }
+
+    std::function<std::optional<int>(const TModalRun&)> Answer;
+    std::vector<TAsked> Asked;
+    TModalRunHook Previous;
+};
+
+// The client area of a shown form, painted afresh.
+inline QImage PaintedClient(TCustomForm* form) {
+    form->Invalidate();
+    form->Repaint();
+    for (int i = 0; i < 5; ++i)
+        Application->ProcessMessages();
+    return WindowClientImage(form->Handle());
+}
+
+inline uint32_t Rgb(const QImage& image, int x, int y) {
+    return image.pixel(x, y) & 0xFFFFFF;
+}
+
+} // namespace picedit_test

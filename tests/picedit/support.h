@@ -11,7 +11,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -41,10 +43,12 @@ inline std::vector<uint8_t> IconFileBytes(int size, uint32_t rgb) {
     }
     image.resize(image.size() + size_t(size) * (((size_t(size) + 31) / 32) * 4), 0); // AND mask: opaque
     const uint32_t bytes = uint32_t(image.size());
-    std::vector<uint8_t> file = {0, 0, 1, 0, 1, 0, uint8_t(size), uint8_t(size), 0, 0, 1, 0, 32, 0,
-                                 uint8_t(bytes), uint8_t(bytes >> 8), uint8_t(bytes >> 16), uint8_t(bytes >> 24),
-                                 22, 0, 0, 0};
-    file.insert(file.end(), image.begin(), image.end());
+    const uint8_t header[22] = {0, 0, 1, 0, 1, 0, uint8_t(size), uint8_t(size), 0, 0, 1, 0, 32, 0,
+                                uint8_t(bytes), uint8_t(bytes >> 8), uint8_t(bytes >> 16), uint8_t(bytes >> 24),
+                                22, 0, 0, 0};
+    std::vector<uint8_t> file(sizeof header + image.size());
+    std::copy(std::begin(header), std::end(header), file.begin());
+    std::copy(image.begin(), image.end(), file.begin() + sizeof header);
     return file;
 }
 

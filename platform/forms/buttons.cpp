@@ -317,8 +317,10 @@ void TBitBtn::Click() {
         return;
     }
     if (FKind == bkHelp) {
-        THelpContext context = FHelpContext;
-        if (!context && form) context = form->HelpContext();
+        // The topic of the nearest control upward that has one: a panel's before its form's.
+        THelpContext context = 0;
+        for (TControl* c = this; c && !context; c = c->Parent())
+            context = c->HelpContext();
         if (Application) Application->HelpContext(context);
         TControl::Click();
         return;

@@ -219,6 +219,20 @@ TEST_F(ControlBehaviour, HelpKindAsksForTheHelpContext) {
     EXPECT_EQ(Application->LastHelpData(), 77);
 }
 
+TEST_F(ControlBehaviour, HelpKindAsksForTheNearestTopicUpward) {
+    Form->SetHelpContext(26030);
+    auto* panel = new TPanel(Form);
+    panel->SetParent(Form);
+    auto* help = new TBitBtn(Form);
+    help->SetParent(panel);
+    help->SetKind(bkHelp);
+    help->Click();
+    EXPECT_EQ(Application->LastHelpData(), 26030);
+    panel->SetHelpContext(55);
+    help->Click();
+    EXPECT_EQ(Application->LastHelpData(), 55);
+}
+
 TEST_F(ControlBehaviour, ImageAutoSizeTakesThePicturesSize) {
     auto* image = new TImage(Form);
     image->SetParent(Form);

@@ -388,7 +388,12 @@ void TPropGrid::RefreshValues() {
     TPropInplaceEditor* editor = Editor();
     if (!editor) return;
     editor->RefreshText();
-    for (int i = 0; i < FRows->Count(); ++i)
+    // Only the lines on the screen can need repainting. A row scrolled out of sight is painted from a
+    // fresh value when it comes back, like a row in a collapsed branch, so a keystroke in an
+    // auto-update row costs the same in a selection of ten thousand lines as in one of a hundred.
+    const int first = std::max(TopRow(), 0);
+    const int end = std::min(FRows->Count(), first + VisibleRowCount() + 1); // the partly shown line too
+    for (int i = first; i < end; ++i)
         if (RowAt(i)->UpdateValue()) InvalidateCell(1, i);
 }
 

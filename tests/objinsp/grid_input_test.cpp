@@ -455,6 +455,27 @@ TEST_F(GridInput, AfterClearRowsTheEditorsTextGoesNowhere) {
     EXPECT_TRUE(Record.Errors.empty());
 }
 
+TEST_F(GridInput, RefreshRepaintsTheChangedCellsOnTheScreenAndLeavesRowsOutOfSightToTheirPainting) {
+    Inspector->SetBounds(0, 0, 300, 200);
+    Pump();
+    ASSERT_LT(Grid->VisibleRowCount(), kColor); // Color is out of sight
+    Grid->Update();
+    Widget->A0 = 41;
+    Widget->Color = clRed;
+    Inspector->RefreshValues();
+    RECT update;
+    ASSERT_TRUE(GetUpdateRect(H(), &update, FALSE));
+    EXPECT_EQ(TRect(update), Grid->CellRect(1, kA0));
+    EXPECT_EQ(Line(kA0)->FValue, "41");
+    // Scrolled in, the row shows what its editor says now, and a later refresh finds nothing amiss.
+    Grid->SetTopRow(kColor);
+    Grid->Update();
+    EXPECT_EQ(Line(kColor)->GetValueText(), "clRed");
+    Inspector->RefreshValues();
+    EXPECT_EQ(Line(kColor)->FValue, "clRed");
+    EXPECT_TRUE(Record.Errors.empty());
+}
+
 // --- The in-place editor
 
 class InplaceEditor : public GridInput {

@@ -1,0 +1,281 @@
+// Editing in the inspector beside Qt's own widgets measured in the same run: one keystroke in an
+// auto-update row until grid and host control are repainted, a mouse move during a splitter drag, and
+// opening the drop-down of a colour row until the list is painted.
+#include "objinsp/inplace.h"
+#include "objinsp/registrations.h"
+#include "objinsp/window.h"
+#include "platform/designer/startup.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPixmap>
+#include <QTreeWidget>
+
+#include <cstdlib>
+#include <deque>
+#include <string>
+
+namespace {
+
+// Published names are views: they live as long as the process.
+std::string_view KeepName(std::string name) {
+    static std::deque<std::string> names;
+    return names.emplace_back(std::move(name));
+}
+
+// A control whose caption it paints, with Caption among many other published properties, so that a
+// selection of it shows as many lines as wanted.
+class TCaptionedFields : public TCustomControl {
+public:
+    explicit TCaptionedFields(TComponent* owner = nullptr) : TCustomControl(owner) {}
+    TCaption GetCaption() const { return Caption(); }
+    void PutCaption(TCaption value) {
+        if (value == Caption()) return;
+        SetCaption(value);
+        Invalidate();
+    }
+    int Value = 1;
+
+protected:
+    void Paint() override {
+        TCanvas* c = Canvas();
+        c->Brush()->SetColor(clBtnFace);
+        c->FillRect(ClientRect());
+        c->TextOut(4, 4, std::string(Caption()));
+    }
+};
+template <class C> bool PublishCaptioned(int lines) {
+    const TPublish<C> publish;
+    publish.Property(KeepName("Caption"), &TCaptionedFields::GetCaption, &TCaptionedFields::PutCaption);
+    // Name and Tag come with every component.
+    for (int i = 0; i < lines - 3; ++i)
+        publish.Property(KeepName("V" + std::to_string(1000000 + i)), &TCaptionedFields::Value);
+    return true;
+}
+class TCaptioned1000 : public TCaptionedFields {
+    T_CLASS(TCaptioned1000, TCustomControl)
+public:
+    using TCaptionedFields::TCaptionedFields;
+};
+class TCaptioned10000 : public TCaptionedFields {
+    T_CLASS(TCaptioned10000, TCustomControl)
+public:
+    using TCaptionedFields::TCaptionedFields;
+};
+[[maybe_unused]] const bool captioned1000 = PublishCaptioned<TCaptioned1000>(1000);
+[[maybe_unused]] const bool captioned10000 = PublishCaptioned<TCaptioned10000>(10000);
+
+class TColored : public TComponent {
+    T_CLASS(TColored, TComponent)
+public:
+    TColor Color = clRed;
+};
+[[maybe_unused]] const TPublish<TColored> coloredPublished = TPublish<TColored>().Property("Color", &TColored::Color);
+
+// One inspector window and one host form for the whole run, both shown.
+TObjectInspector* Inspector() {
+    static TObjectInspector* inspector = [] {
+        auto* w = NewForm<TObjectInspector>(nullptr);
+        w->SetBounds(0, 0, 260, 400);
+        w->Show();
+        return w;
+    }();
+    return inspector;
+}
+TForm* Host() {
+    static TForm* host = [] {
+        auto* f = NewForm<TForm>(nullptr);
+        f->SetBounds(300, 0, 300, 200);
+        f->Show();
+        return f;
+    }();
+    return host;
+}
+
+void Drop(TObjectInspector* inspector) {
+    inspector->SetSelection(nullptr);
+    inspector->SetSelection(nullptr);
+}
+
+// The line of the row named name.
+int LineOf(TPropGrid* grid, const std::string& name) {
+    for (int i = 0; i < grid->FRows->Count(); ++i)
+        if (grid->RowAt(i)->FName == name) return i;
+    return -1;
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+// A keystroke (a letter, then Backspace) in the Caption row of a control whose selection shows N lines:
+// the WM_CHAR to the editor writes the caption (auto-update), the inspector refreshes every shown
+// value, and the changed cells of grid and control are painted.
+void KeystrokeAutoUpdate(benchmark::State& state) {
+    TObjectInspector* inspector = Inspector();
+    TCaptionedFields* control = state.range(0) == 1000 ? static_cast<TCaptionedFields*>(new TCaptioned1000(Host()))
+                                                       : new TCaptioned10000(Host());
+    control->SetBounds(10, 10, 200, 40);
+    control->SetParent(Host());
+    inspector->SelectObject(control);
+    TPropGrid* grid = inspector->FPropGrid;
+    grid->SetRow(LineOf(grid, "Caption"));
+    grid->Update();
+    HWND editor = grid->Editor()->Handle();
+    int n = 0;
+    for (auto _ : state) {
+        SendMessageA(editor, WM_CHAR, WPARAM(n++ % 2 ? 8 : 'a'), 1);
+        grid->Update();
+        control->Update();
+    }
+    state.counters["shown_rows"] = grid->FRows->Count();
+    Drop(inspector);
+    delete control;
+}
+BENCHMARK(KeystrokeAutoUpdate)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->MinTime(0.3);
+
+// The baseline: a QTreeWidget of 1,000 rows changing one item's text and repainting it.
+void QTreeWidgetItemText(benchmark::State& state) {
+    QTreeWidget tree;
+    tree.setColumnCount(2);
+    tree.setHeaderHidden(true);
+    tree.setUniformRowHeights(true);
+    tree.resize(220, 600);
+    QList<QTreeWidgetItem*> items;
+    for (int i = 0; i < 1000; ++i) {
+        auto* item = new QTreeWidgetItem();
+        item->setText(0, QStringLiteral("V%1").arg(1000000 + i));
+        item->setText(1, QString::number(i));
+        items.append(item);
+    }
+    tree.addTopLevelItems(items);
+    tree.show();
+    QCoreApplication::processEvents();
+    QTreeWidgetItem* item = items[5];
+    const QRect r = tree.visualItemRect(item);
+    int n = 0;
+    for (auto _ : state) {
+        item->setText(1, n++ % 2 ? QStringLiteral("Cap") : QStringLiteral("Capa"));
+        tree.viewport()->repaint(r);
+    }
+}
+BENCHMARK(QTreeWidgetItemText)->Unit(benchmark::kMicrosecond)->MinTime(0.3);
+
+// A mouse move while the splitter is dragged: the line erased and drawn again on the grid's canvas.
+// "update_pending" counts moves after which the grid had something to repaint (it must stay 0).
+void SplitterMove(benchmark::State& state) {
+    TObjectInspector* inspector = Inspector();
+    auto* object = new TCaptioned1000(nullptr);
+    inspector->SelectObject(object);
+    TPropGrid* grid = inspector->FPropGrid;
+    grid->Update();
+    const int y = 20;
+    grid->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(grid->ColWidths(0), y));
+    int pending = 0;
+    int n = 0;
+    for (auto _ : state) {
+        const int x = n++ % 2 ? 100 : 140;
+        grid->Perform(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y));
+        RECT r;
+        if (GetUpdateRect(grid->Handle(), &r, FALSE)) ++pending;
+    }
+    grid->Perform(WM_LBUTTONUP, 0, MAKELPARAM(100, y));
+    state.counters["update_pending"] = pending;
+    grid->SetColWidths(0, 98);
+    Drop(inspector);
+    delete object;
+}
+BENCHMARK(SplitterMove)->Unit(benchmark::kMicrosecond)->MinTime(0.3);
+
+// The reference: drawing one splitter line.
+void SplitterOneLine(benchmark::State& state) {
+    TObjectInspector* inspector = Inspector();
+    auto* object = new TCaptioned1000(nullptr);
+    inspector->SelectObject(object);
+    TPropGrid* grid = inspector->FPropGrid;
+    grid->Update();
+    for (auto _ : state)
+        grid->DrawSizingLine(120);
+    Drop(inspector);
+    delete object;
+}
+BENCHMARK(SplitterOneLine)->Unit(benchmark::kMicrosecond)->MinTime(0.3);
+
+// The release on a colour row's drop-down button until the list's first paint is done; the list is
+// closed again outside the timing.
+void OpenColourDropDown(benchmark::State& state) {
+    TObjectInspector* inspector = Inspector();
+    TColored object;
+    inspector->SelectObject(&object);
+    TPropGrid* grid = inspector->FPropGrid;
+    grid->SetRow(LineOf(grid, "Color"));
+    TPropInplaceEditor* editor = grid->Editor();
+    const LPARAM button = MAKELPARAM(editor->Width() - editor->FButtonWidth / 2, editor->Height() / 2);
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        state.PauseTiming();
+        editor->Perform(WM_LBUTTONDOWN, MK_LBUTTON, button);
+        state.ResumeTiming();
+        editor->Perform(WM_LBUTTONUP, 0, button);
+        UpdateWindow(editor->FPopupList->Handle());
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        if (!editor->FPopupList->Shown()) state.SkipWithError("the list did not open");
+        editor->FPopupList->CloseUp(false);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["items"] = editor->FPopupList->Items()->Count();
+    Drop(inspector);
+}
+BENCHMARK(OpenColourDropDown)->Unit(benchmark::kMicrosecond)->MinTime(0.3);
+
+// The baseline: a QComboBox of the same colour names with colour icons opening its pop-up.
+void QComboBoxOpen(benchmark::State& state) {
+    TColored object;
+    Inspector()->SelectObject(&object);
+    TPropGrid* grid = Inspector()->FPropGrid;
+    grid->SetRow(LineOf(grid, "Color"));
+    TStrings* names = grid->Editor()->FPopupList->Items();
+    QComboBox combo;
+    combo.resize(120, 20);
+    for (int i = 0; i < names->Count(); ++i) {
+        QPixmap swatch(16, 16);
+        const COLORREF c = ColorToRGB(StringToColor(names->Strings(i)));
+        swatch.fill(QColor(GetRValue(c), GetGValue(c), GetBValue(c)));
+        combo.addItem(QIcon(swatch), QString::fromStdString(names->Strings(i)));
+    }
+    combo.show();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        combo.showPopup();
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        combo.hidePopup();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["items"] = combo.count();
+    Drop(Inspector());
+}
+BENCHMARK(QComboBoxOpen)->Unit(benchmark::kMicrosecond)->MinTime(0.3);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    QApplication::setEffectEnabled(Qt::UI_AnimateCombo, false);
+    Application->Initialize();
+    DsgnIntfInitialization();
+    ObjInspInitialization();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    delete Inspector();
+    delete Host();
+    ObjInspFinalization();
+    DsgnIntfFinalization();
+    return 0;
+}

@@ -21,6 +21,12 @@ struct TControlsState {
     // The controls whose window messages are being handled, innermost last; an entry is cleared when
     // its control is destroyed meanwhile.
     std::vector<TWinControl*> Dispatching;
+    // The key or character message from input being delivered after its CN_* step already ran in
+    // front of the window's procedure: MainWndProc does not run that step again for it.
+    struct TInputKey {
+        HWND Window = nullptr;
+        UINT Msg = 0;
+    } InputKey;
 };
 TControlsState& ControlsState();
 

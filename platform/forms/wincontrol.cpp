@@ -24,6 +24,27 @@ LONG_PTR NextChildId() {
     return next++;
 }
 
+// The message loop's step for a key or character from input: the nearest control's CN_* message goes
+// first, to its window, in front of whatever procedure the window has now (a pop-up list's hook that
+// takes the window's keys does not swallow Tab or F1). The window gets the message only when no dialog
+// key or mnemonic took it.
+bool DispatchInputKey(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+    HWND owner = h;
+    while (owner && !FindControl(owner))
+        owner = GetParent(owner);
+    if (owner && SendMessageA(owner, CN_BASE + msg, wParam, lParam) != 0) return true;
+    if (!IsWindow(h)) return false;
+    TControlsState& s = ControlsState();
+    struct TMark {
+        TControlsState& S;
+        TControlsState::TInputKey Saved;
+        ~TMark() { S.InputKey = Saved; }
+    } mark{s, s.InputKey};
+    s.InputKey = {owner == h ? h : nullptr, msg};
+    SendMessageA(h, msg, wParam, lParam);
+    return false;
+}
+
 } // namespace
 
 TWinControl* FindControl(HWND window) {
@@ -104,6 +125,7 @@ void TWinControl::DeclareMessages(TMessageTable<TWinControl>& t) {
 }
 
 TWinControl::TWinControl(TComponent* owner) : TControl(owner), FBrush(std::make_unique<TBrush>()) {
+    [[maybe_unused]] static const bool keysDispatched = (SetKeyMessageDispatch(&DispatchInputKey), true);
     FObjectInstance = MakeObjectInstance(MethodOf<&TWinControl::MainWndProc>(this));
     FBrush->SetColor(FColor);
 }
@@ -778,7 +800,12 @@ void TWinControl::MainWndProc(TMessage& msg) {
         case WM_SYSKEYDOWN:
         case WM_CHAR:
         case WM_SYSCHAR:
-            // Dialog keys and mnemonics are taken before the key reaches the control.
+            // Dialog keys and mnemonics are taken before the key reaches the control; for input that
+            // step ran in front of the window's procedure already.
+            if (s.InputKey.Window == FHandle && s.InputKey.Msg == msg.Msg) {
+                s.InputKey = {};
+                break;
+            }
             usedUp = Perform(CN_BASE + msg.Msg, msg.WParam, msg.LParam) != 0;
             break;
         default:

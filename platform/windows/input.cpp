@@ -513,6 +513,26 @@ void SyncModifiers(Qt::KeyboardModifiers m) {
     sync(VK_MENU, VK_LMENU, VK_RMENU, m & Qt::AltModifier);
 }
 
+namespace {
+
+bool DeliverKeyMessage(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
+    Deliver(h, message, wParam, lParam);
+    return false;
+}
+TKeyMessageDispatch KeyDispatch = &DeliverKeyMessage;
+
+bool DispatchKeyMessage(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
+    return KeyDispatch(h, message, wParam, lParam);
+}
+
+} // namespace
+
+TKeyMessageDispatch SetKeyMessageDispatch(TKeyMessageDispatch dispatch) {
+    TKeyMessageDispatch old = KeyDispatch;
+    KeyDispatch = dispatch ? dispatch : &DeliverKeyMessage;
+    return old;
+}
+
 void TranslateKeyEvent(TWindowWidget* w, QKeyEvent* e) {
     auto& u = User();
     bool press = e->type() == QEvent::KeyPress;
@@ -540,13 +560,17 @@ void TranslateKeyEvent(TWindowWidget* w, QKeyEvent* e) {
     LPARAM lp = KeyParam(vk, e, press, (m & Qt::AltModifier) != 0);
     QtEntry([&] {
         UINT msg = press ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
-        Deliver(target, msg, WPARAM(vk), lp);
-        if (!press) return;
+        if (!press) {
+            Deliver(target, msg, WPARAM(vk), lp);
+            return;
+        }
+        // A key the class library took as a dialog key makes no characters.
+        if (DispatchKeyMessage(target, msg, WPARAM(vk), lp)) return;
         // The characters go where the key went, even if its handler moved the focus meanwhile.
         std::string text = CharactersOf(e, vk);
         for (unsigned char b : text) {
             if (!LiveWindow(target)) return;
-            Deliver(target, alt ? WM_SYSCHAR : WM_CHAR, WPARAM(b), lp);
+            DispatchKeyMessage(target, alt ? WM_SYSCHAR : WM_CHAR, WPARAM(b), lp);
         }
     });
 }
@@ -561,7 +585,7 @@ void TranslateInputMethodEvent(TWindowWidget* w, QInputMethodEvent* e) {
     QtEntry([&] {
         for (unsigned char b : bytes) {
             if (!LiveWindow(target)) return;
-            Deliver(target, WM_CHAR, WPARAM(b), 1);
+            DispatchKeyMessage(target, WM_CHAR, WPARAM(b), 1);
         }
     });
 }

@@ -317,6 +317,14 @@ DWORD GetMessagePos();
 using TExceptionHandler = void (*)(std::exception_ptr);
 TExceptionHandler SetExceptionHandler(TExceptionHandler handler);
 
+// How key and character messages made from input reach their window: the message loop's step before
+// the window's procedure, where a class library takes its dialog keys and mnemonics (in front of any
+// procedure that replaced the window's own). It answers true when it took the message instead of
+// delivering it: a key taken so makes no characters. The default delivers the message. Returns the
+// previous one.
+using TKeyMessageDispatch = bool (*)(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+TKeyMessageDispatch SetKeyMessageDispatch(TKeyMessageDispatch dispatch);
+
 // Runs the Qt event loop until `done` is set or `window` is destroyed, with every other visible
 // top-level window disabled meanwhile (re-enabled afterwards).
 void RunModalLoop(HWND window, const bool& done);

@@ -95,4 +95,58 @@ TEST_F(WindowProcTest, KeyEventsMayChangeOrDropTheKey) {
     EXPECT_EQ(std::string(Edit->Text()), "Ab");
 }
 
+// A window procedure put in front of the control's takes the window's keys; the form's dialog keys are
+// taken before any window procedure, as the message loop does, so they still work.
+struct TProcThief {
+    static inline WNDPROC Old = nullptr;
+    static inline std::vector<UINT> Taken;
+    static LRESULT Proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+        if (msg == WM_KEYDOWN || msg == WM_CHAR) {
+            Taken.push_back(msg);
+            return 0;
+        }
+        return CallWindowProcA(Old, h, msg, w, l);
+    }
+};
+
+// Counts the dialog-key steps the control runs.
+class TCountingEdit : public TTestEdit {
+    T_CLASS(TCountingEdit, TTestEdit)
+public:
+    using TTestEdit::TTestEdit;
+    int KeySteps = 0;
+    void WndProc(TMessage& msg) override {
+        if (msg.Msg == CN_KEYDOWN) ++KeySteps;
+        TTestEdit::WndProc(msg);
+    }
+};
+
+TEST_F(WindowProcTest, DialogKeysComeBeforeAReplacedWindowProcedure) {
+    auto* next = new TTestEdit(Form);
+    next->SetParent(Form);
+    next->SetTop(50);
+    Edit->SetFocus();
+    TProcThief::Taken.clear();
+    TProcThief::Old = SetWindowProc(Edit->Handle(), &TProcThief::Proc);
+    Type(Edit->Handle(), "x");
+    EXPECT_EQ(TProcThief::Taken, (std::vector<UINT>{WM_KEYDOWN, WM_CHAR}));
+    Key(Edit->Handle(), Qt::Key_Tab, "\t");
+    EXPECT_EQ(Form->ActiveControl(), next) << "Tab moved the focus on";
+    EXPECT_EQ(TProcThief::Taken.size(), 2u) << "the procedure never saw the Tab";
+    SetWindowProc(Edit->Handle(), TProcThief::Old);
+}
+
+TEST_F(WindowProcTest, EachKeyFromInputRunsTheDialogKeyStepOnce) {
+    auto* counting = new TCountingEdit(Form);
+    counting->SetParent(Form);
+    counting->SetTop(50);
+    counting->SetFocus();
+    Key(counting->Handle(), Qt::Key_A, "a");
+    EXPECT_EQ(counting->KeySteps, 1);
+    EXPECT_EQ(std::string(counting->Text()), "a");
+    // A key sent by code, not from input, gets the step where the control handles it.
+    SendMessageA(counting->Handle(), WM_KEYDOWN, 'B', 0);
+    EXPECT_EQ(counting->KeySteps, 2);
+}
+
 } // namespace

@@ -283,6 +283,37 @@ TEST_F(HookTest, AfterEveryCloseBothProceduresAreTheOriginals) {
     }
 }
 
+// Dialog keys are the form's before the window's procedure, hooked or not.
+TEST_F(HookTest, TabMovesTheFocusOnAndClosesTheList) {
+    Edit->SetTabOrder(TTabOrder(0));
+    Other->SetTabOrder(TTabOrder(1));
+    DropDown();
+    Key(Edit->Handle(), Qt::Key_Tab, "\t");
+    EXPECT_EQ(Form->ActiveControl(), Other);
+    EXPECT_FALSE(List->Shown()) << "the edit lost the focus";
+    ExpectOriginals();
+}
+
+TEST_F(HookTest, F1AsksForTheHelpTopicWhileTheListIsShown) {
+    Edit->SetHelpContext(4711);
+    DropDown();
+    Key(Edit->Handle(), Qt::Key_F1);
+    EXPECT_EQ(Application->LastHelpData(), 4711);
+    EXPECT_TRUE(List->Shown()) << "help leaves the focus where it is";
+    Edit->SetHelpContext(0);
+}
+
+TEST_F(HookTest, KeysTheEditWantsStillReachTheList) {
+    DropDown();
+    Key(Edit->Handle(), Qt::Key_Down);
+    Key(Edit->Handle(), Qt::Key_Down);
+    EXPECT_EQ(List->ItemIndex(), 1);
+    Key(Edit->Handle(), Qt::Key_Return, "\r");
+    EXPECT_FALSE(List->Shown());
+    EXPECT_EQ(Edit->Text(), "clMaroon");
+    EXPECT_EQ(TSeen::Count(WM_KEYDOWN), 0);
+}
+
 TEST_F(HookTest, ShownListIsTopLevelAtItsPlaceAndTheEditKeepsTheFocus) {
     DropDown();
     HWND h = List->Handle();

@@ -52,7 +52,12 @@ struct TScrollBarState {
     UINT Disabled = 0;     // ESB_DISABLE_* arrows
 };
 
+// A window's handle is the address of its TWindow, and no address is ever given to a second window
+// (handles.cpp): a handle kept after its window is gone never names a newer one.
 struct TWindow {
+    static void* operator new(size_t size);
+    static void operator delete(void* cell, size_t size) noexcept;
+
     TWindowClass* Class = nullptr;
     WNDPROC Proc = nullptr;
     DWORD Style = 0;

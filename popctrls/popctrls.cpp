@@ -55,12 +55,41 @@ TPopupListbox::TPopupListbox(TComponent* owner) : TListBox(owner) {
 }
 
 TPopupListbox::~TPopupListbox() {
-    // Both hooks go, not only the window's: a control that outlives the list must never call into it.
-    SetHookWindow(nullptr);
-    SetHookControl(nullptr);
-    FShown = false;
+    if (!TornDown()) TPopupListbox::BeforeDestruction();
     FreeObjectInstance(FWndProcInstance);
     FWndProcInstance = nullptr;
+}
+
+void TPopupListbox::BeforeDestruction() {
+    if (!TornDown()) {
+        // Both hooks go, not only the window's: a control that outlives the list must never call into
+        // it. No event is raised.
+        if (FShown) CharBuffer.clear();
+        SetHookWindow(nullptr);
+        SetHookControl(nullptr);
+        SetPendingControl(nullptr);
+        FShown = false;
+    }
+    TListBox::BeforeDestruction();
+}
+
+void TPopupListbox::Notification(TComponent* component, TOperation operation) {
+    TListBox::Notification(component, operation);
+    if (operation != opRemove) return;
+    if (component == FHookControl) {
+        // Its procedure went with it.
+        FHookControl = nullptr;
+        FOldControlProc = TWndMethod();
+        CloseUp(false);
+    }
+    if (component == FPendingControl) FPendingControl = nullptr;
+}
+
+void TPopupListbox::SetPendingControl(TWinControl* value) {
+    if (value == FPendingControl) return;
+    if (FPendingControl && FPendingControl != FHookControl) FPendingControl->RemoveFreeNotification(this);
+    FPendingControl = value;
+    if (value) value->FreeNotification(this);
 }
 
 void TPopupListbox::CreateParams(TCreateParams& params) {
@@ -98,17 +127,26 @@ void TPopupListbox::SetHookWindow(HWND wnd) {
 
 void TPopupListbox::SetHookControl(TWinControl* control) {
     if (control == FHookControl) return;
-    if (FHookControl) FHookControl->SetWindowProc(FOldControlProc);
+    if (FHookControl) {
+        FHookControl->SetWindowProc(FOldControlProc);
+        if (FHookControl != FPendingControl) FHookControl->RemoveFreeNotification(this);
+    }
     FHookControl = nullptr;
     FOldControlProc = TWndMethod();
     if (control) {
         FHookControl = control;
         FOldControlProc = control->WindowProc();
         control->SetWindowProc(MethodOf<&TPopupListbox::ControlWndProc>(this));
+        control->FreeNotification(this);
     }
 }
 
 void TPopupListbox::HookWndProc(TMessage& msg) {
+    if (!FHookWindow || !FOldWndProc) {
+        // Not hooked (any more): nothing to pass on to.
+        msg.Result = 0;
+        return;
+    }
     switch (msg.Msg) {
     case WM_KEYDOWN:
     case WM_CHAR:

@@ -82,7 +82,7 @@ public:
     void SetAlwaysGetItems(bool value) { FAlwaysGetItems = value; }
     // What the delayed pop-up opens for; the owner sets them before arming timer 1 on the list.
     TWinControl* PendingControl() const { return FPendingControl; }
-    void SetPendingControl(TWinControl* value) { FPendingControl = value; }
+    void SetPendingControl(TWinControl* value);
     HWND PendingWindow() const { return FPendingWindow; }
     void SetPendingWindow(HWND value) { FPendingWindow = value; }
 
@@ -104,11 +104,16 @@ public:
     void HookWndProc(TMessage& msg);
     void ControlWndProc(TMessage& msg);
 
+    // The hooks go before the window does: nothing reaches a list being destroyed.
+    void BeforeDestruction() override;
+
 protected:
     void CreateParams(TCreateParams& params) override;
     void CreateWnd() override;
     void DrawItem(int index, TRect rect, TOwnerDrawState state) override;
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+    // A hooked or pending control that is freed is forgotten, never touched again.
+    void Notification(TComponent* component, TOperation operation) override;
 
     void WMChar(TWMKey& msg);
     void WMTimer(TWMTimer& msg);

@@ -264,6 +264,29 @@ TEST_F(HookTest, ADestroyedShownListLeavesBothProceduresIntact) {
     EXPECT_EQ(Edit->Text(), "ok");
 }
 
+TEST_F(HookTest, AHookedControlFreedWhileShownIsForgottenAndTheListCloses) {
+    TEventLog log;
+    List->SetOnCloseUp(MethodOf<&TEventLog::CloseUp>(&log));
+    // The hooked control is another than the edited window's.
+    List->PopupAt(Other, Edit->Handle(), TPoint{10, 10}, 0, 100, 8 * 16 + 2);
+    ASSERT_EQ(List->HookControl(), Other);
+    delete Other;
+    Other = nullptr;
+    EXPECT_FALSE(List->Shown());
+    EXPECT_EQ(List->HookControl(), nullptr);
+    EXPECT_EQ(EditProc(), OriginalProc);
+    EXPECT_EQ(log.Events, std::vector<std::string>{"closeup"});
+}
+
+TEST_F(HookTest, AFreedPendingControlIsForgotten) {
+    List->SetPendingControl(Other);
+    delete Other;
+    Other = nullptr;
+    EXPECT_EQ(List->PendingControl(), nullptr);
+    List->DelayedPopup();
+    EXPECT_FALSE(List->Shown());
+}
+
 TEST_F(HookTest, AfterEveryCloseBothProceduresAreTheOriginals) {
     std::vector<std::function<void()>> closes = {
         [&] { List->CloseUp(true); },

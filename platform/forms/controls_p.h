@@ -38,3 +38,6 @@ HCURSOR QtCursorShape(int shape);
 // Shows the icon of an .ico file's bytes as the icon of a top-level window; empty or damaged bytes give
 // the window the program's icon back.
 void SetWindowIconFromFile(HWND window, const std::string& icoFile);
+// The widget of the active window, the owner of the dialogs it opens; null when none is active.
+class QWidget;
+QWidget* ActiveWindowWidget();

@@ -2,6 +2,7 @@
 // same everywhere and tests can drive them).
 #include "platform/forms/dialogs.h"
 
+#include "platform/forms/controls_p.h"
 #include "platform/graphics/qtcolors.h"
 #include "platform/windows/gdi_p.h"
 #include "platform/windows/look_p.h"
@@ -181,6 +182,7 @@ constexpr char SCreateFile[] = "%s\nThis file does not exist.\nDo you want to cr
 
 class TFileDialogWidget : public QFileDialog {
 public:
+    explicit TFileDialogWidget(QWidget* owner) : QFileDialog(owner) {}
     // Asked with the chosen files before the dialog closes with OK; false keeps it open.
     std::function<bool(const QStringList&)> Check;
 
@@ -265,7 +267,8 @@ void TOpenDialog::SetDefaultExt(const std::string& value) {
 
 bool TOpenDialog::Execute() {
     return Run([this] {
-        TFileDialogWidget dialog;
+        // Owned by the active window, which gets the activation and the keyboard back when it closes.
+        TFileDialogWidget dialog(ActiveWindowWidget());
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         bool save = SaveMode();
         dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -374,7 +377,7 @@ TColorDialog::~TColorDialog() = default;
 
 bool TColorDialog::Execute() {
     return Run([this] {
-        QColorDialog dialog;
+        QColorDialog dialog(ActiveWindowWidget());
         dialog.setOption(QColorDialog::DontUseNativeDialog);
         constexpr int customCount = 16;
         // Custom colours the list does not name start white.
@@ -427,7 +430,7 @@ TFontDialog::~TFontDialog() = default;
 
 bool TFontDialog::Execute() {
     return Run([this] {
-        QFontDialog dialog;
+        QFontDialog dialog(ActiveWindowWidget());
         QFontDialog::FontDialogOptions options = QFontDialog::DontUseNativeDialog;
         if (FOptions.Contains(fdFixedPitchOnly)) options |= QFontDialog::MonospacedFonts;
         if (FOptions.Contains(fdScalableOnly)) options |= QFontDialog::ScalableFonts;

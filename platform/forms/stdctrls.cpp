@@ -210,7 +210,8 @@ static const TRegisterMessages<TButton> buttonMessages;
 void TButton::DeclareMessages(TMessageTable<TButton>& t) {
     t.On<&TButton::CNCommand>(CN_COMMAND)
         .On<&TButton::CMDialogKey>(CM_DIALOGKEY)
-        .On<&TButton::CMDialogChar>(CM_DIALOGCHAR);
+        .On<&TButton::CMDialogChar>(CM_DIALOGCHAR)
+        .On<&TButton::CMFocusChanged>(CM_FOCUSCHANGED);
 }
 
 [[maybe_unused]] static const TPublish<TButton> buttonPublished =
@@ -239,10 +240,18 @@ void TButton::CreateParams(TCreateParams& params) {
 void TButton::SetDefault(bool value) {
     if (value == FDefault) return;
     FDefault = value;
+    // Another button holding the focus keeps Enter; otherwise the default button takes it.
+    TCustomForm* form = GetParentForm(this);
+    TWinControl* focused = form ? form->ActiveControl() : nullptr;
+    FActive = focused == this || (value && !Is<TButton>(focused));
     if (HWND h = WindowIf(this)) {
         SendMessageA(h, BM_SETSTYLE, ButtonStyle(), TRUE);
         InvalidateRect(h, nullptr, TRUE);
     }
+}
+
+void TButton::CMFocusChanged(TCMFocusChanged& msg) {
+    FActive = msg.Sender == this || (FDefault && !Is<TButton>(msg.Sender));
 }
 
 void TButton::Click() {
@@ -257,7 +266,7 @@ void TButton::CNCommand(TWMCommand& msg) {
 }
 
 void TButton::CMDialogKey(TWMKey& msg) {
-    bool mine = (msg.CharCode == VK_RETURN && FDefault) || (msg.CharCode == VK_ESCAPE && FCancel);
+    bool mine = (msg.CharCode == VK_RETURN && FActive) || (msg.CharCode == VK_ESCAPE && FCancel);
     if (mine && KeyDataToShiftState(msg.KeyData).Empty() && CanFocus()) {
         Click();
         msg.Result = 1;

@@ -82,8 +82,9 @@ bool IsAccel(WORD key, const std::string& caption);
 
 // ---------------------------------------------------------------------------------------------------
 
-// A push button. Enter presses the default button of a form, Escape its cancel button; a button with a
-// modal result hands it to its form when clicked, which ends the form's modal run.
+// A push button. Enter presses the button that has the focus, or the form's default button while the
+// focus is on a control that is no button; Escape presses the cancel button. A button with a modal
+// result hands it to its form when clicked, which ends the form's modal run.
 class TButton : public TWinControl {
     T_CLASS(TButton, TWinControl)
 public:
@@ -108,11 +109,13 @@ protected:
     void CNCommand(TWMCommand& msg);
     void CMDialogKey(TWMKey& msg);
     void CMDialogChar(TWMKey& msg);
+    void CMFocusChanged(TCMFocusChanged& msg);
 
     // Fields, in declared order.
     bool FCancel = false;
     bool FDefault = false;
     TModalResult FModalResult = mrNone;
+    bool FActive = false; // Enter presses this button now
 };
 
 // ---------------------------------------------------------------------------------------------------

@@ -208,6 +208,36 @@ TEST_F(ControlBehaviour, OkAndCancelKindsAnswerEnterAndEscapeInAModalDialog) {
     }
 }
 
+TEST_F(ControlBehaviour, EnterPressesTheFocusedButtonElseTheDefault) {
+    TForm* dialog = NewForm<TForm>(Form);
+    dialog->SetBounds(200, 200, 300, 120);
+    auto* ok = new TBitBtn(dialog);
+    ok->SetParent(dialog);
+    ok->SetKind(bkOK);
+    auto* load = new TButton(dialog);
+    load->SetParent(dialog);
+    load->SetLeft(100);
+    auto* edit = new TEdit(dialog);
+    edit->SetParent(dialog);
+    edit->SetTop(40);
+    TCounter okClicks, loadClicks;
+    ok->SetOnClick(okClicks.Event());
+    load->SetOnClick(loadClicks.Event());
+    dialog->Show();
+    struct TCase {
+        TWinControl* Focused;
+        int Ok, Load;
+    } cases[] = {{load, 0, 1}, {edit, 1, 1}, {ok, 2, 1}, {load, 2, 2}};
+    for (const TCase& c : cases) {
+        c.Focused->SetFocus();
+        ASSERT_TRUE(WaitUntil([&] { return dialog->ActiveControl() == c.Focused; }));
+        Key(c.Focused->Handle(), Qt::Key_Return);
+        EXPECT_TRUE(WaitUntil([&] { return okClicks.Count == c.Ok && loadClicks.Count == c.Load; }))
+            << c.Focused->ClassName() << ": OK " << okClicks.Count << ", Load " << loadClicks.Count;
+    }
+    delete dialog;
+}
+
 TEST_F(ControlBehaviour, HelpKindAsksForTheHelpContext) {
     auto* help = new TBitBtn(Form);
     help->SetParent(Form);

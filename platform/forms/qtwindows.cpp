@@ -1,4 +1,5 @@
-// Window icons over Qt's: the form's icon file goes to Qt's icon reader as it is.
+// Window icons and dialog owners over Qt's: the form's icon file goes to Qt's icon reader as it is, and
+// a dialog's owner is the widget of the layer's active window.
 #include "platform/forms/controls_p.h"
 #include "platform/windows/window_p.h"
 
@@ -15,4 +16,8 @@ void SetWindowIconFromFile(HWND window, const std::string& icoFile) {
         return;
     }
     widget->setWindowIcon(QIcon());
+}
+
+QWidget* ActiveWindowWidget() {
+    return WindowWidget(GetActiveWindow());
 }

@@ -1,5 +1,5 @@
 // Graphics of the class library: colours, fonts, pens, brushes, the canvas, and the graphics (bitmaps,
-// icons) a picture holds, with the registry of picture file formats.
+// icons, metafiles) a picture holds, with the registry of picture file formats.
 //
 // Every setter of a font, pen or brush has the same shape: compare, assign, notify (OnChange). A canvas
 // selects its font, pen and brush into its device context when it draws, and deselects them when they
@@ -296,7 +296,7 @@ public:
 
     // The whole file. A failure leaves the graphic as it was; a missing file raises EFOpenError.
     void LoadFromFile(const std::string& fileName);
-    void SaveToFile(const std::string& fileName);
+    virtual void SaveToFile(const std::string& fileName);
     // Reads the stream to its end. Damaged data raise EInvalidGraphic with the graphic's message.
     virtual void LoadFromStream(std::istream& stream) = 0;
     virtual void SaveToStream(std::ostream& stream) = 0;
@@ -423,6 +423,63 @@ private:
     std::unique_ptr<TImage> FImage; // the decoded image with its transparency
 };
 
+namespace metafile {
+struct TMetafileData;
+}
+
+// A metafile: the records of an enhanced (.emf) or old-style (.wmf) metafile, played through our GDI
+// whenever it is drawn, so it scales without loss. Its size is the one its header gives, in pixels at
+// 96 per inch. Loading takes either kind whatever the file is called; saving writes the kind Enhanced
+// says (a .wmf file name asks for the old style), converting when the records came as the other kind.
+class TMetafile : public TGraphic {
+    T_CLASS(TMetafile, TGraphic)
+public:
+    TMetafile();
+    ~TMetafile() override;
+
+    // From another metafile: a copy of its records and size; nil empties it.
+    void Assign(TPersistent* source) override;
+    // Empties the metafile.
+    void Clear();
+
+    bool Empty() const override;
+    int Width() const override;
+    int Height() const override;
+    // The size it is drawn at by Draw and reports; the records are scaled to it.
+    void SetWidth(int value) override;
+    void SetHeight(int value) override;
+    // The size in 0.01 mm.
+    int MMWidth() const;
+    int MMHeight() const;
+    // True: saved as an enhanced metafile; false: as an old-style one with a placeable header.
+    bool Enhanced() const { return FEnhanced; }
+    void SetEnhanced(bool value);
+
+    // Either kind, told apart by the header. Damaged, truncated or oversized data raise
+    // EInvalidGraphic(SInvalidMetafile) and leave the metafile as it was.
+    void LoadFromStream(std::istream& stream) override;
+    void SaveToStream(std::ostream& stream) override;
+    // A name ending in .wmf writes the old style and one ending in .emf the enhanced kind, whatever
+    // Enhanced says (which stays as it was).
+    void SaveToFile(const std::string& fileName) override;
+
+    // The bytes of the metafile as an .emf file (converted from the old style when it came so), or of
+    // its .wmf file with the placeable header; empty while empty.
+    std::vector<uint8_t> EnhancedBytes() const;
+    std::vector<uint8_t> OldStyleBytes() const;
+    // From file bytes of either kind, as LoadFromStream.
+    void LoadFromBytes(std::span<const uint8_t> bytes);
+
+protected:
+    void Draw(TCanvas* canvas, const TRect& r) override;
+
+private:
+    std::unique_ptr<metafile::TMetafileData> FData; // null while empty
+    int FWidth = 0;
+    int FHeight = 0;
+    bool FEnhanced = true;
+};
+
 // ---------------------------------------------------------------------------------------------------
 // Pictures and the picture file formats.
 
@@ -436,9 +493,10 @@ public:
     TGraphic* Graphic() const { return FGraphic.get(); }
     // Holds a copy of `value` (a new graphic of its class, assigned from it); null frees the graphic.
     void SetGraphic(TGraphic* value);
-    // The graphic as a bitmap (or an icon), replacing another kind of graphic by an empty one.
+    // The graphic as a bitmap (or an icon, a metafile), replacing another kind of graphic by an empty one.
     TBitmap* Bitmap();
     TIcon* Icon();
+    TMetafile* Metafile();
     // Those of the graphic; 0 without one.
     int Width() const;
     int Height() const;

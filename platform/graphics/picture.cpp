@@ -386,13 +386,15 @@ std::string LowerAscii(std::string s) {
 }
 
 // Newest registration first. The platform's formats are registered once, before any other, in the
-// order wmf, emf, ico, bmp; the metafile formats come with the metafile graphic, in front of the icon.
+// order wmf, emf, ico, bmp.
 std::vector<TFileFormat>& FileFormats() {
     static std::vector<TFileFormat> formats = [] {
         std::vector<TFileFormat> list;
         auto add = [&](const char* ext, const char* description, TGraphicClass cls) {
             list.insert(list.begin(), TFileFormat{ext, description, cls});
         };
+        add("wmf", SVMetafiles, TMetafile::StaticClass());
+        add("emf", SVEnhMetafiles, TMetafile::StaticClass());
         add("ico", SVIcons, TIcon::StaticClass());
         add("bmp", SVBitmaps, TBitmap::StaticClass());
         return list;
@@ -479,6 +481,11 @@ TBitmap* TPicture::Bitmap() {
 TIcon* TPicture::Icon() {
     if (!Is<TIcon>(FGraphic.get())) Adopt(std::make_unique<TIcon>());
     return static_cast<TIcon*>(FGraphic.get());
+}
+
+TMetafile* TPicture::Metafile() {
+    if (!Is<TMetafile>(FGraphic.get())) Adopt(std::make_unique<TMetafile>());
+    return static_cast<TMetafile*>(FGraphic.get());
 }
 
 int TPicture::Width() const {

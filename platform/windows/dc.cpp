@@ -153,7 +153,7 @@ int SaveDC(HDC dc) {
     if (!dc) return 0;
     TDeviceContext::TSavedState s{dc->Pen,     dc->Brush,     dc->Font,    dc->Palette, dc->TextColor,
                                   dc->BkColor, dc->BkMode,    dc->Rop2,    dc->PenPos,  dc->ViewportOrg,
-                                  dc->AppClip, dc->TextAlign, dc->BrushOrg};
+                                  dc->AppClip, dc->TextAlign, dc->BrushOrg, dc->PolyFillMode};
     HoldObject(s.Pen);
     HoldObject(s.Brush);
     HoldObject(s.Font);
@@ -196,6 +196,7 @@ BOOL RestoreDC(HDC dc, int saved) {
     dc->AppClip = std::move(s.AppClip);
     dc->TextAlign = s.TextAlign;
     dc->BrushOrg = s.BrushOrg;
+    dc->PolyFillMode = s.PolyFillMode;
     return true;
 }
 

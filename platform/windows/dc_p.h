@@ -45,6 +45,7 @@ struct TDeviceContext {
     QPoint ViewportOrg;             // logical (0, 0) lies at ViewportOrg in device coordinates
     std::optional<QRegion> AppClip; // SelectClipRgn/ExcludeClipRect/IntersectClipRect, device coordinates
     UINT TextAlign = 0;             // TA_LEFT | TA_TOP
+    int PolyFillMode = 1;           // ALTERNATE
     QPoint BrushOrg;
     HBITMAP DefaultBitmap = nullptr; // memory DCs: the 1 × 1 monochrome bitmap selected at creation
 
@@ -92,6 +93,7 @@ struct TDeviceContext::TSavedState {
     std::optional<QRegion> AppClip;
     UINT TextAlign;
     QPoint BrushOrg;
+    int PolyFillMode;
 };
 
 // A context drawing on `target` (not owned) with device (0, 0) at `origin` and the given drawable

@@ -3,7 +3,10 @@
 #include "platform/windows/gdi_p.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QPolygon>
+
+#include <cmath>
 
 #include <algorithm>
 #include <array>
@@ -832,7 +835,7 @@ BOOL Polygon(HDC dc, const POINT* points, int count) {
             AlignBrush(dc, d.P);
             d.P.setPen(Qt::NoPen);
             d.P.setBrush(brush);
-            d.P.drawPolygon(poly, Qt::OddEvenFill);
+            d.P.drawPolygon(poly, dc->PolyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
         }
     }
     if (dc->Pen && dc->Pen->Style != PS_NULL) {
@@ -853,6 +856,149 @@ BOOL Polygon(HDC dc, const POINT* points, int count) {
         }
     }
     return true;
+}
+
+namespace {
+
+// Fills `fill` with the brush and outlines each of `outlines` with the pen (closed ones closed), as the
+// shape functions below draw: thin pens pixel by pixel so dashes and XOR mixes behave as on lines.
+void FillAndOutline(HDC dc, const QPainterPath& fill, const std::vector<QPolygonF>& outlines, bool closed) {
+    TDrawing d(dc);
+    if (!fill.isEmpty()) {
+        QBrush brush = QtBrush(dc, dc->Brush);
+        QColor c = brush.color();
+        if (brush.style() != Qt::NoBrush && SetMix(d.P, dc->Rop2, c)) {
+            if (brush.style() == Qt::SolidPattern) brush.setColor(c);
+            AlignBrush(dc, d.P);
+            d.P.setPen(Qt::NoPen);
+            d.P.setBrush(brush);
+            d.P.drawPath(fill);
+        }
+    }
+    if (!dc->Pen || dc->Pen->Style == PS_NULL) return;
+    if (ThinPen(dc->Pen)) {
+        std::vector<QPoint> px;
+        for (const QPolygonF& poly : outlines) {
+            int n = int(poly.size());
+            for (int i = 0; i + 1 < n; ++i)
+                LinePixels(poly[i].toPoint(), poly[i + 1].toPoint(), px);
+            if (closed && n > 1) LinePixels(poly[n - 1].toPoint(), poly[0].toPoint(), px);
+        }
+        DrawThinPath(dc, d.P, px);
+        return;
+    }
+    QPen pen = WidePen(dc->Pen);
+    QColor c = pen.color();
+    if (!SetMix(d.P, dc->Rop2, c)) return;
+    pen.setColor(c);
+    d.P.setPen(pen);
+    d.P.setBrush(Qt::NoBrush);
+    for (const QPolygonF& poly : outlines)
+        if (closed)
+            d.P.drawPolygon(poly);
+        else
+            d.P.drawPolyline(poly);
+}
+
+// The angle (degrees, counter-clockwise with y downwards) of the ray from the centre of `box` towards p.
+double RayAngle(const QRectF& box, int x, int y) {
+    QPointF c = box.center();
+    if (box.width() <= 0 || box.height() <= 0) return 0;
+    // Measured on the ellipse stretched to a circle, as the ray meets the ellipse.
+    double dx = (x - c.x()) / box.width(), dy = (c.y() - y) / box.height();
+    if (dx == 0 && dy == 0) return 0;
+    return std::atan2(dy, dx) * 180.0 / M_PI;
+}
+
+enum class TArcKind { Open, Chord, Pie };
+
+BOOL ArcShape(HDC dc, int left, int top, int right, int bottom, int x1, int y1, int x2, int y2,
+              TArcKind kind) {
+    if (!dc) return false;
+    if (right < left) std::swap(left, right);
+    if (bottom < top) std::swap(top, bottom);
+    if (!Drawable(dc) || right - left < 2 || bottom - top < 2) return true;
+    QRectF box(left, top, right - left - 1, bottom - top - 1);
+    double start = RayAngle(box, x1, y1), end = RayAngle(box, x2, y2);
+    double sweep = end - start;
+    if (sweep <= 0) sweep += 360; // always counter-clockwise; equal rays make the whole ellipse
+    QPainterPath curve;
+    curve.arcMoveTo(box, start);
+    curve.arcTo(box, start, sweep);
+    QPainterPath fill;
+    if (kind == TArcKind::Pie) {
+        fill.moveTo(box.center());
+        fill.arcTo(box, start, sweep);
+        fill.closeSubpath();
+    } else if (kind == TArcKind::Chord) {
+        fill = curve;
+        fill.closeSubpath();
+    }
+    std::vector<QPolygonF> outlines;
+    for (const QPolygonF& poly : (kind == TArcKind::Open ? curve : fill).toSubpathPolygons())
+        outlines.push_back(poly);
+    if (kind == TArcKind::Open) fill = QPainterPath();
+    FillAndOutline(dc, fill, outlines, kind != TArcKind::Open);
+    return true;
+}
+
+} // namespace
+
+BOOL PolyPolygon(HDC dc, const POINT* points, const int* counts, int polygons) {
+    if (!dc || !points || !counts || polygons < 1) return false;
+    if (!Drawable(dc)) return true;
+    QPainterPath fill;
+    fill.setFillRule(dc->PolyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+    std::vector<QPolygonF> outlines;
+    const POINT* p = points;
+    for (int i = 0; i < polygons; ++i) {
+        if (counts[i] < 2) return false;
+        QPolygonF poly;
+        for (int k = 0; k < counts[i]; ++k, ++p)
+            poly << QPointF(p->X, p->Y);
+        fill.addPolygon(poly);
+        fill.closeSubpath();
+        outlines.push_back(std::move(poly));
+    }
+    FillAndOutline(dc, fill, outlines, true);
+    return true;
+}
+
+int SetPolyFillMode(HDC dc, int mode) {
+    if (!dc || (mode != ALTERNATE && mode != WINDING)) return 0;
+    int old = dc->PolyFillMode;
+    dc->PolyFillMode = mode;
+    return old;
+}
+
+int GetPolyFillMode(HDC dc) {
+    return dc ? dc->PolyFillMode : 0;
+}
+
+BOOL RoundRect(HDC dc, int left, int top, int right, int bottom, int width, int height) {
+    if (!dc) return false;
+    if (right < left) std::swap(left, right);
+    if (bottom < top) std::swap(top, bottom);
+    if (!Drawable(dc) || right - left < 1 || bottom - top < 1) return true;
+    QRectF box(left, top, right - left - 1, bottom - top - 1);
+    double rx = std::min(std::abs(width) / 2.0, box.width() / 2), ry = std::min(std::abs(height) / 2.0, box.height() / 2);
+    QPainterPath shape;
+    shape.addRoundedRect(box, rx, ry);
+    std::vector<QPolygonF> outlines;
+    for (const QPolygonF& poly : shape.toSubpathPolygons())
+        outlines.push_back(poly);
+    FillAndOutline(dc, shape, outlines, true);
+    return true;
+}
+
+BOOL Arc(HDC dc, int left, int top, int right, int bottom, int x1, int y1, int x2, int y2) {
+    return ArcShape(dc, left, top, right, bottom, x1, y1, x2, y2, TArcKind::Open);
+}
+BOOL Chord(HDC dc, int left, int top, int right, int bottom, int x1, int y1, int x2, int y2) {
+    return ArcShape(dc, left, top, right, bottom, x1, y1, x2, y2, TArcKind::Chord);
+}
+BOOL Pie(HDC dc, int left, int top, int right, int bottom, int x1, int y1, int x2, int y2) {
+    return ArcShape(dc, left, top, right, bottom, x1, y1, x2, y2, TArcKind::Pie);
 }
 
 namespace {

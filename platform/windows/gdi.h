@@ -379,6 +379,19 @@ int FrameRect(HDC dc, const RECT* r, HBRUSH brush);
 BOOL InvertRect(HDC dc, const RECT* r);
 // A dotted rectangle drawn with XOR: drawing it twice removes it.
 BOOL DrawFocusRect(HDC dc, const RECT* r);
+// Several polygons filled as one shape (holes where the fill mode leaves them), each outlined.
+BOOL PolyPolygon(HDC dc, const POINT* points, const int* counts, int polygons);
+enum : int { ALTERNATE = 1, WINDING = 2 };
+// How Polygon and PolyPolygon decide what is inside: ALTERNATE (even-odd) or WINDING (non-zero).
+int SetPolyFillMode(HDC dc, int mode);
+int GetPolyFillMode(HDC dc);
+// A rectangle with corners rounded by ellipses of the given width and height.
+BOOL RoundRect(HDC dc, int left, int top, int right, int bottom, int width, int height);
+// Parts of the ellipse in the rectangle, counter-clockwise from the ray towards (x1, y1) to the ray
+// towards (x2, y2): the curve alone (Arc), closed by a chord (Chord) or by two radii (Pie).
+BOOL Arc(HDC dc, int left, int top, int right, int bottom, int x1, int y1, int x2, int y2);
+BOOL Chord(HDC dc, int left, int top, int right, int bottom, int x1, int y1, int x2, int y2);
+BOOL Pie(HDC dc, int left, int top, int right, int bottom, int x1, int y1, int x2, int y2);
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF color);
 COLORREF GetPixel(HDC dc, int x, int y);
 

@@ -13,7 +13,10 @@ class TTestGraphic : public TBitmap {
 
 TEST(FileFormats, FilterOfEveryGraphicStartsWithAll) {
     EXPECT_EQ(GraphicFilter(TGraphic::StaticClass()),
-              "All (*.bmp;*.ico)|*.bmp;*.ico|Bitmaps (*.bmp)|*.bmp|Icons (*.ico)|*.ico");
+              "All (*.bmp;*.ico;*.emf;*.wmf)|*.bmp;*.ico;*.emf;*.wmf|Bitmaps (*.bmp)|*.bmp|Icons (*.ico)|*.ico|"
+              "Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf");
+    EXPECT_EQ(GraphicFilter(TMetafile::StaticClass()),
+              "All (*.emf;*.wmf)|*.emf;*.wmf|Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf");
 }
 
 TEST(FileFormats, FilterOfOneFormatHasNoAllEntry) {
@@ -24,8 +27,9 @@ TEST(FileFormats, FilterOfOneFormatHasNoAllEntry) {
 TEST(FileFormats, ExtensionOfExactlyThatClass) {
     EXPECT_EQ(GraphicExtension(TBitmap::StaticClass()), "bmp");
     EXPECT_EQ(GraphicExtension(TIcon::StaticClass()), "ico");
+    EXPECT_EQ(GraphicExtension(TMetafile::StaticClass()), "emf");
     EXPECT_EQ(GraphicExtension(TGraphic::StaticClass()), "");
-    EXPECT_EQ(GraphicFileMask(TGraphic::StaticClass()), "*.bmp;*.ico");
+    EXPECT_EQ(GraphicFileMask(TGraphic::StaticClass()), "*.bmp;*.ico;*.emf;*.wmf");
 }
 
 // Registers a format, so it runs after the tests above have seen the platform's own formats alone.
@@ -36,7 +40,7 @@ TEST(FileFormats, NewestRegistrationComesFirst) {
     EXPECT_EQ(GraphicFilter(TTestGraphic::StaticClass()), "Test pictures (*.tst)|*.tst");
     EXPECT_EQ(GraphicExtension(TTestGraphic::StaticClass()), "tst");
     EXPECT_EQ(GraphicExtension(TBitmap::StaticClass()), "bmp");
-    EXPECT_EQ(GraphicFileMask(TGraphic::StaticClass()), "*.tst;*.bmp;*.ico");
+    EXPECT_EQ(GraphicFileMask(TGraphic::StaticClass()), "*.tst;*.bmp;*.ico;*.emf;*.wmf");
 }
 
 } // namespace

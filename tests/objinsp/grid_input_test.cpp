@@ -17,7 +17,8 @@ namespace {
 T_ENUM(TMood, mdCalm, mdHappy, mdGrumpy)
 
 // Lines in declaration order: 0 Name, 1 Tag, 2 Enabled, 3 Font, 4 Caption, 5..14 A0..A9, 15 Color,
-// 16 Mood, 17 Cursor. A8 edits in a dialog and A9 has no button; both count their Edit calls.
+// 16 Mood, 17 Cursor, 18 Flag. A8 edits in a dialog and A9 has no button; both count their Edit calls.
+// Flag's edit action always fails.
 class TWidget : public TComponent {
     T_CLASS(TWidget, TComponent)
 public:
@@ -31,6 +32,7 @@ public:
     TColor Color = clBlack;
     TMood Mood = mdCalm;
     TCursor Cursor = crDefault;
+    bool Flag = false;
 
 private:
     std::unique_ptr<TFont> FFont = std::make_unique<TFont>();
@@ -53,7 +55,8 @@ private:
         .Property("A9", &TWidget::A9)
         .Property("Color", &TWidget::Color)
         .Property("Mood", &TWidget::Mood)
-        .Property("Cursor", &TWidget::Cursor);
+        .Property("Cursor", &TWidget::Cursor)
+        .Property("Flag", &TWidget::Flag);
 
 enum : int {
     kEnabled = 2,
@@ -66,7 +69,8 @@ enum : int {
     kColor = 15,
     kMood = 16,
     kCursor = 17,
-    kLines = 18
+    kFlag = 18,
+    kLines = 19
 };
 
 int editCalls = 0;
@@ -81,8 +85,14 @@ class TDialogCountingProperty : public TCountingProperty {
 public:
     TPropertyAttributes GetAttributes() const override { return {paDialog, paMultiSelect}; }
 };
+class TRefusingProperty : public TEnumProperty {
+    T_CLASS(TRefusingProperty, TEnumProperty)
+public:
+    void Edit() override { throw EPropertyError("Invalid property value"); }
+};
 void RegisterCountingEditors() {
     static const bool done = [] {
+        RegisterPropertyEditor(TypeInfo<bool>(), TWidget::StaticClass(), "Flag", TRefusingProperty::StaticClass());
         RegisterPropertyEditor(TypeInfo<int>(), TWidget::StaticClass(), "A8", TDialogCountingProperty::StaticClass());
         RegisterPropertyEditor(TypeInfo<int>(), TWidget::StaticClass(), "A9", TCountingProperty::StaticClass());
         return true;
@@ -476,6 +486,21 @@ TEST_F(GridInput, RefreshRepaintsTheChangedCellsOnTheScreenAndLeavesRowsOutOfSig
     EXPECT_TRUE(Record.Errors.empty());
 }
 
+TEST_F(GridInput, AFailingToggleIsReportedWithTheTrackingOver) {
+    ASSERT_TRUE(Line(kFlag)->FIsBoolean);
+    ClickAt(CheckOf(kFlag));
+    ASSERT_EQ(Record.Errors.size(), 1u);
+    EXPECT_EQ(Record.Errors[0], "Invalid property value");
+    EXPECT_FALSE(Grid->FCheckTracking);
+    EXPECT_FALSE(Grid->FCheckDown);
+    EXPECT_FALSE(Widget->Flag);
+    EXPECT_EQ(Grid->Row(), kFlag);
+    // The grid goes on as before.
+    ClickAt(CheckOf(kEnabled));
+    EXPECT_FALSE(Widget->Enabled);
+    EXPECT_EQ(Record.Errors.size(), 1u);
+}
+
 // --- The in-place editor
 
 class InplaceEditor : public GridInput {
@@ -626,6 +651,21 @@ TEST_F(InplaceEditor, APressOnTheEditorKeepsTheListOpenAPressElsewhereClosesIt) 
     Press(H(), ValueOf(kA0));
     EXPECT_FALSE(List()->Shown());
     Release(H(), ValueOf(kA0));
+}
+
+TEST_F(InplaceEditor, TheArrowCursorOverTheButtonTheTextCursorElsewhere) {
+    const struct {
+        int Line;
+        bool OnTheButton;
+        const char* Cursor;
+    } cases[] = {{kColor, true, IDC_ARROW}, {kColor, false, IDC_IBEAM}, {kA8, true, IDC_ARROW},
+                 {kA0, true, IDC_IBEAM}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Line);
+        Grid->SetRow(c.Line);
+        Move(E(), c.OnTheButton ? OnButton() : OnText());
+        EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, c.Cursor));
+    }
 }
 
 TEST_F(InplaceEditor, EscapeRestoresTheValueTextAndSelectsItAll) {

@@ -1,6 +1,7 @@
 #include "objinsp/inplace.h"
 
 #include "objinsp/grid.h"
+#include "platform/windows/imm.h"
 
 #include <algorithm>
 
@@ -130,6 +131,17 @@ void TPropInplaceEditor::BoundsChanged() {
     if (FButtonKind != 0) r.Right -= FButtonWidth;
     SendMessageA(Handle(), EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&r));
     SendMessageA(Handle(), EM_SCROLLCARET, 0, 0);
+    // A character composed in the input method (Chinese, say) is pre-edited at the text's corner in
+    // the editor's font, not at the window's default place.
+    if (HIMC imc = ImmGetContext(Handle())) {
+        COMPOSITIONFORM form;
+        form.dwStyle = CFS_POINT;
+        form.ptCurrentPos = POINT{r.Left, r.Top};
+        ImmSetCompositionWindow(imc, &form);
+        LOGFONTA font;
+        if (GetObjectA(Font()->Handle(), int(sizeof(font)), &font)) ImmSetCompositionFontA(imc, &font);
+        ImmReleaseContext(Handle(), imc);
+    }
 }
 
 // --- Painting

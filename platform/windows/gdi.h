@@ -234,6 +234,8 @@ HFONT CreateFontIndirect(const LOGFONT* lf);
 inline HFONT CreateFontIndirectA(const LOGFONT* lf) {
     return CreateFontIndirect(lf);
 }
+// The description a font was made from; the size of a LOGFONT, or 0 for no font.
+int GetObjectA(HFONT font, int size, LOGFONT* lf);
 // `bits` (may be null) are rows top-down, each padded to an even number of bytes, as Win32 lays out
 // device bitmaps. 1 bit per pixel: 0 black, 1 white.
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);

@@ -163,6 +163,12 @@ std::string SubstituteFontFace(const std::string& face) {
     return face;
 }
 
+int GetObjectA(HFONT font, int size, LOGFONT* lf) {
+    if (!font || !lf || size < int(sizeof(LOGFONT))) return 0;
+    *lf = font->Log;
+    return int(sizeof(LOGFONT));
+}
+
 HFONT CreateFontIndirect(const LOGFONT* lf) {
     return lf ? NewFont(*lf) : nullptr;
 }

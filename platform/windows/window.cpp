@@ -304,6 +304,8 @@ void FreeWindow(HWND h) {
     DisposeWidget(h->Widget);
     h->Widget = nullptr;
     h->Control.reset();
+    if (h->CompositionFont) DeleteObject(h->CompositionFont);
+    h->CompositionFont = nullptr;
     if (h->Busy == 0) delete h;
 }
 
@@ -556,9 +558,18 @@ QVariant TWindowWidget::inputMethodQuery(Qt::InputMethodQuery query) const {
         return true;
     case Qt::ImCursorRectangle: {
         QRect r = CaretRect(h);
+        if (h->CompositionStyle != 0) {
+            // Placed by the window: the composition goes there, a line of its font high.
+            const int height = h->CompositionFont ? QFontMetrics(h->CompositionFont->Font).height()
+                                                  : std::max(r.height(), 1);
+            r = QRect(h->CompositionPos, QSize(1, height));
+        }
         if (r.isEmpty()) r = QRect(0, 0, 1, std::min(16, h->ClientSize().height()));
         return r.translated(h->ClientOffset());
     }
+    case Qt::ImFont:
+        if (h->CompositionFont) return h->CompositionFont->Font;
+        return QWidget::inputMethodQuery(query);
     case Qt::ImHints:
         if (h->Class && SameClassName(h->Class->Name, "EDIT") && (h->Style & ES_PASSWORD))
             return int(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);

@@ -94,6 +94,10 @@ struct TWindow {
     bool NoActivate = false; // a top-level window that is never activated and takes no focus
     bool TrackLeave = false; // TrackMouseEvent(TME_LEAVE) is armed
     bool NoRedraw = false;   // WM_SETREDRAW(FALSE): no WM_PAINT until redrawing is on again
+    // The input method's composition window (imm.h): its placement, client coordinates, and its font.
+    DWORD CompositionStyle = 0; // CFS_DEFAULT: it follows the caret
+    QPoint CompositionPos;
+    HFONT CompositionFont = nullptr; // owned
 
     bool IsTopLevel() const { return Parent == nullptr; }
     QSize ClientSize() const {

@@ -3,7 +3,11 @@
 // reaches the property.
 #include "objinsp/inplace.h"
 #include "objinsp/window.h"
+#include "platform/windows/imm.h"
 #include "tests/forms/support.h"
+
+#include <QFont>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -665,6 +669,38 @@ TEST_F(InplaceEditor, TheArrowCursorOverTheButtonTheTextCursorElsewhere) {
         Grid->SetRow(c.Line);
         Move(E(), c.OnTheButton ? OnButton() : OnText());
         EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, c.Cursor));
+    }
+}
+
+TEST_F(InplaceEditor, TheInputMethodComposesAtTheTextRectanglesCornerInTheEditorsFont) {
+    const int lines[] = {kA0, kColor};
+    for (int line : lines) {
+        SCOPED_TRACE(line);
+        Grid->SetRow(line);
+        COMPOSITIONFORM form;
+        ASSERT_TRUE(ImmGetCompositionWindow(ImmGetContext(E()), &form));
+        EXPECT_EQ(form.dwStyle, DWORD(CFS_POINT));
+        EXPECT_EQ(form.ptCurrentPos.X, 2);
+        EXPECT_EQ(form.ptCurrentPos.Y, 2);
+        // What Qt's input method is told.
+        QWidget* widget = WidgetOf(E());
+        const QRect at = widget->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        EXPECT_EQ(at.topLeft(), QPoint(2, 2));
+        EXPECT_GT(at.height(), 8);
+        const QFont font = widget->inputMethodQuery(Qt::ImFont).value<QFont>();
+        // The editor's own font: the face and size its LOGFONT resolves to.
+        LOGFONTA own;
+        ASSERT_TRUE(GetObjectA(Editor()->Font()->Handle(), int(sizeof(own)), &own));
+        HFONT resolved = CreateFontIndirect(&own);
+        HDC dc = GetDC(E());
+        HFONT old = SelectObject(dc, resolved);
+        TEXTMETRIC tm;
+        GetTextMetricsA(dc, &tm);
+        SelectObject(dc, old);
+        ReleaseDC(E(), dc);
+        DeleteObject(resolved);
+        EXPECT_EQ(at.height(), tm.tmHeight);
+        EXPECT_GT(font.pixelSize(), 0);
     }
 }
 

@@ -107,6 +107,48 @@ std::unique_ptr<TBitmap> ClipboardBitmap(const QMimeData& data) {
     return BitmapFromBmp(bmp);
 }
 
+std::vector<uint8_t> Bytes(const QByteArray& b) {
+    return std::vector<uint8_t>(b.begin(), b.end());
+}
+
+// The clipboard's metafile of that kind (enhanced or old style); null when it has none.
+std::unique_ptr<TMetafile> ClipboardMetafile(const QMimeData& data, bool enhanced) {
+    for (const QString& f : data.formats())
+        if (enhanced ? IsEnhMetafileMime(f) : IsMetafileMime(f)) {
+            auto metafile = std::make_unique<TMetafile>();
+            metafile->LoadFromBytes(Bytes(data.data(f))); // damaged data raise before anything changes
+            return metafile;
+        }
+    return nullptr;
+}
+
+// A bitmap rendering of a metafile for programs that take no metafiles: at its size, within a bound
+// that keeps a huge frame from asking for a huge image.
+QImage MetafileImage(TMetafile& metafile) {
+    constexpr int MaxSide = 4096;
+    int w = metafile.Width(), h = metafile.Height();
+    if (w <= 0 || h <= 0) return {};
+    if (w > MaxSide || h > MaxSide) {
+        double k = double(MaxSide) / std::max(w, h);
+        w = std::max(1, int(w * k));
+        h = std::max(1, int(h * k));
+    }
+    TBitmap b;
+    b.SetSize(w, h);
+    b.Canvas()->Brush()->SetColor(clWhite);
+    b.Canvas()->FillRect(TRect{0, 0, w, h});
+    b.Canvas()->StretchDraw(TRect{0, 0, w, h}, &metafile);
+    return BitmapImage(b.Handle()).copy();
+}
+
+void PutMetafile(QMimeData& data, TMetafile& metafile) {
+    if (metafile.Empty()) return;
+    std::vector<uint8_t> emf = metafile.EnhancedBytes();
+    data.setData(QStringLiteral("image/emf"), QByteArray(reinterpret_cast<const char*>(emf.data()), qsizetype(emf.size())));
+    QImage image = MetafileImage(metafile);
+    if (!image.isNull()) data.setImageData(image);
+}
+
 void PutBitmap(QMimeData& data, TBitmap& bitmap) {
     if (bitmap.Empty() || !bitmap.Handle()) return;
     std::ostringstream out;
@@ -207,6 +249,8 @@ void TClipboard::Assign(TPersistent* source) {
         Clear(); // inside Open: the content being built is now empty
         if (auto* bitmap = dynamic_cast<TBitmap*>(graphic))
             PutBitmap(*FPending->Data, *bitmap);
+        else if (auto* metafile = dynamic_cast<TMetafile*>(graphic))
+            PutMetafile(*FPending->Data, *metafile);
         else if (Is<TIcon>(graphic))
             throw EInvalidGraphic(SIconToClipboard);
         else if (graphic)
@@ -223,16 +267,24 @@ void TClipboard::Assign(TPersistent* source) {
 void TClipboard::AssignTo(TPersistent* dest) {
     auto* picture = dynamic_cast<TPicture*>(dest);
     auto* bitmap = dynamic_cast<TBitmap*>(dest);
-    if (!picture && !bitmap) return inherited::AssignTo(dest);
+    auto* metafile = dynamic_cast<TMetafile*>(dest);
+    if (!picture && !bitmap && !metafile) return inherited::AssignTo(dest);
     const QMimeData* data = FPending->Current();
     for (UINT format : FormatList(data)) {
-        // Metafiles have no graphic class to load into yet: they are passed over.
-        if (format != CF_BITMAP) continue;
-        std::unique_ptr<TBitmap> loaded = ClipboardBitmap(*data);
+        // The first format of the clipboard's order that the destination can hold is loaded whole
+        // before the destination changes.
+        std::unique_ptr<TGraphic> loaded;
+        if (format == CF_BITMAP && !metafile)
+            loaded = ClipboardBitmap(*data);
+        else if (format == CF_ENHMETAFILE || format == CF_METAFILEPICT)
+            loaded = ClipboardMetafile(*data, format == CF_ENHMETAFILE);
+        if (!loaded) continue;
         if (picture)
             picture->Assign(loaded.get());
-        else
+        else if (bitmap)
             bitmap->Assign(loaded.get());
+        else
+            metafile->Assign(loaded.get());
         return;
     }
     throw EInvalidGraphic(SInvalidClipFmt);

@@ -1,7 +1,8 @@
 // The clipboard of the class library, over the system clipboard.
 //
 // What goes on it: text as plain text; a bitmap as image data (for other programs) and as the bytes of
-// its .bmp file (for this one: pixels, depth and colour table come back exactly). What it offers is
+// its .bmp file (for this one: pixels, depth and colour table come back exactly); a metafile as an .emf
+// file (image/emf) and, for programs that take no metafiles, as image data drawn from it. What it offers is
 // listed in the clipboard's own order as the classic format numbers below.
 #pragma once
 
@@ -49,13 +50,16 @@ public:
 
     // From a picture or a graphic: the clipboard is emptied and the graphic is put on it (a picture
     // without one leaves it empty). A bitmap goes as CF_BITMAP (with CF_PALETTE when it has a colour
-    // table); an icon raises EInvalidGraphic "Clipboard does not support Icons", the clipboard left empty.
+    // table), a metafile as CF_ENHMETAFILE with a bitmap rendering; an icon raises EInvalidGraphic
+    // "Clipboard does not support Icons", the clipboard left empty.
     // nil empties it.
     void Assign(TPersistent* source) override;
 
 protected:
-    // Into a picture or a bitmap: the first format of the clipboard's order that a picture can hold is
-    // loaded. None: EInvalidGraphic "Invalid clipboard format", and the destination is unchanged.
+    // Into a picture, a bitmap or a metafile: the first format of the clipboard's order that it can hold
+    // (CF_BITMAP as a bitmap, CF_ENHMETAFILE and CF_METAFILEPICT as a metafile) is loaded. None:
+    // EInvalidGraphic "Invalid clipboard format"; damaged data: the graphic's own error. Either way the
+    // destination is unchanged.
     void AssignTo(TPersistent* dest) override;
 
 private:

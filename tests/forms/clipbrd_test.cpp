@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 namespace {
@@ -182,23 +183,120 @@ INSTANTIATE_TEST_SUITE_P(Orders, ForeignClipboard,
                                            TForeignCase{"UnknownOnly", {"application/x-unknown"}, {}}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-TEST_F(ClipboardTest, AnotherProgramsImageIsPastedPastAMetafileFirstInOrder) {
+// An old-style metafile of 40 × 20 pixels: a red rectangle over all of it.
+std::vector<uint8_t> TinyWmf() {
+    std::vector<uint8_t> d;
+    auto u16 = [&](uint32_t v) {
+        d.push_back(uint8_t(v));
+        d.push_back(uint8_t(v >> 8));
+    };
+    auto u32 = [&](uint32_t v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    };
+    u32(0x9AC6CDD7), u16(0), u16(0), u16(0), u16(40), u16(20), u16(96), u32(0);
+    uint16_t sum = 0;
+    for (size_t i = 0; i < 20; i += 2)
+        sum ^= uint16_t(d[i] | (d[i + 1] << 8));
+    u16(sum);
+    const std::vector<std::vector<uint16_t>> records = {
+        {0x02FC, 0, 0x00FF, 0x0000, 0}, // a red solid brush
+        {0x012D, 0},                    // selected
+        {0x041B, 20, 40, 0, 0},         // rectangle (bottom, right, top, left)
+        {0x0000},                       // end
+    };
+    size_t words = 9;
+    for (const auto& r : records)
+        words += 2 + r.size();
+    u16(1), u16(9), u16(0x0300), u32(uint32_t(words)), u16(1), u32(8), u16(0);
+    for (const auto& r : records) {
+        u32(uint32_t(2 + r.size()));
+        for (uint16_t w : r)
+            u16(w);
+    }
+    return d;
+}
+
+QByteArray Raw(const std::vector<uint8_t>& b) {
+    return QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size()));
+}
+
+// The first format of another program's clipboard that a picture holds is the one pasted.
+struct TPasteCase {
+    const char* Name;
+    std::vector<std::pair<const char*, int>> Formats; // 0 image, 1 good emf, 2 good wmf, 3 damaged emf
+    const char* Class;                                // the graphic pasted; null: the error below
+    const char* Error;
+};
+
+class PasteOrder : public ClipboardTest, public ::testing::WithParamInterface<TPasteCase> {};
+
+TEST_P(PasteOrder, TakesTheFirstFormatAPictureHolds) {
+    TMetafile source;
+    source.LoadFromBytes(TinyWmf());
     auto* data = new QMimeData;
-    data->setData("image/emf", QByteArray("\x01\x00\x00\x00", 4));
-    QImage image = Checkers(QImage::Format_RGB32);
-    data->setData("image/png", PngOf(image));
+    for (const auto& [mime, kind] : GetParam().Formats) {
+        QByteArray bytes = kind == 0   ? PngOf(Checkers(QImage::Format_RGB32))
+                           : kind == 1 ? Raw(source.EnhancedBytes())
+                           : kind == 2 ? Raw(TinyWmf())
+                                       : QByteArray("\x01\x00\x00\x00", 4);
+        data->setData(mime, bytes);
+    }
     QGuiApplication::clipboard()->setMimeData(data);
 
     TPicture picture;
+    picture.Bitmap()->SetSize(3, 3);
+    TGraphic* before = picture.Graphic();
+    if (!GetParam().Class) {
+        try {
+            picture.Assign(Clipboard());
+            ADD_FAILURE() << "pasted";
+        } catch (const EInvalidGraphic& e) {
+            EXPECT_STREQ(e.what(), GetParam().Error);
+        }
+        EXPECT_EQ(picture.Graphic(), before) << "unchanged";
+        EXPECT_EQ(picture.Width(), 3);
+        return;
+    }
     picture.Assign(Clipboard());
-    auto* bitmap = dynamic_cast<TBitmap*>(picture.Graphic());
-    ASSERT_NE(bitmap, nullptr);
-    ASSERT_EQ(bitmap->Width(), 6);
-    ASSERT_EQ(bitmap->Height(), 4);
-    const QImage& pixels = BitmapImage(bitmap->Handle());
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 6; ++x)
-            EXPECT_EQ(pixels.pixel(x, y) & 0xFFFFFF, image.pixel(x, y) & 0xFFFFFF);
+    ASSERT_NE(picture.Graphic(), nullptr);
+    EXPECT_EQ(picture.Graphic()->ClassName(), std::string(GetParam().Class));
+    if (Is<TMetafile>(picture.Graphic())) {
+        EXPECT_EQ(picture.Width(), 40);
+        EXPECT_EQ(picture.Height(), 20);
+    } else {
+        EXPECT_EQ(picture.Width(), 6);
+        EXPECT_EQ(picture.Height(), 4);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, PasteOrder,
+    ::testing::Values(TPasteCase{"ImageBeforeMetafile", {{"image/png", 0}, {"image/emf", 1}}, "TBitmap", nullptr},
+                      TPasteCase{"EnhancedMetafileFirst", {{"image/emf", 1}, {"image/png", 0}}, "TMetafile", nullptr},
+                      TPasteCase{"OldStyleMetafileFirst", {{"image/x-wmf", 2}, {"image/png", 0}}, "TMetafile", nullptr},
+                      TPasteCase{"DamagedMetafileFirst", {{"image/emf", 3}, {"image/png", 0}}, nullptr, SInvalidMetafile},
+                      TPasteCase{"TextOnly", {{"text/plain", 0}}, nullptr, SInvalidClipFmt}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(ClipboardTest, MetafileGoesOnAsEnhancedMetafileWithABitmapAndComesBack) {
+    TPicture picture;
+    picture.Metafile()->LoadFromBytes(TinyWmf());
+    Clipboard()->Assign(&picture);
+    std::vector<UINT> formats = FormatsOf(Clipboard());
+    ASSERT_FALSE(formats.empty());
+    EXPECT_EQ(formats[0], UINT(CF_ENHMETAFILE));
+    EXPECT_NE(std::find(formats.begin(), formats.end(), UINT(CF_BITMAP)), formats.end()) << "a rendering too";
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    QImage image = qvariant_cast<QImage>(data->imageData());
+    ASSERT_EQ(image.size(), QSize(40, 20));
+    EXPECT_EQ(image.pixel(20, 10) & 0xFFFFFF, 0xFF0000u);
+    TPicture back;
+    back.Assign(Clipboard());
+    ASSERT_TRUE(Is<TMetafile>(back.Graphic()));
+    EXPECT_TRUE(back.Metafile()->Enhanced());
+    EXPECT_EQ(back.Width(), 40);
+    EXPECT_EQ(back.Height(), 20);
 }
 
 TEST_F(ClipboardTest, NestedOpenPublishesAtTheOutermostClose) {

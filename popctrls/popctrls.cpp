@@ -378,6 +378,13 @@ void TPopupListbox::StopTimer() {
     if (FHandle) KillTimer(FHandle, 1);
 }
 
+void TPopupListbox::StartDelayedPopup(TWinControl* control, HWND wnd, int kind, UINT delay) {
+    SetPendingControl(control);
+    FPendingWindow = wnd;
+    FKind = kind;
+    SetTimer(Handle(), 1, delay, nullptr);
+}
+
 void TPopupListbox::DelayedPopup() {
     if (!FPendingControl) return;
     if (FAlwaysGetItems || FKind != FItemsKind || FItems->Count() == 0) {

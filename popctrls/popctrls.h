@@ -65,6 +65,9 @@ public:
     // (OnGetItems, in one batch update) and pops the list up for the pending control and window.
     void StopTimer();
     void DelayedPopup();
+    // Arms the delayed pop-up: after `delay` milliseconds the list pops up for the control and window
+    // (0: the control's own) with items of `kind`. Arming again restarts the wait.
+    void StartDelayedPopup(TWinControl* control, HWND wnd, int kind, UINT delay);
 
     // The last close: 0 never closed, 1 an item was chosen, 2 cancelled; and the chosen text (empty
     // unless 1).

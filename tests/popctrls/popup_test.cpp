@@ -276,6 +276,16 @@ TEST_F(PopupTest, TimerFetchesTheItemsInOneBatchAndPopsUp) {
     EXPECT_FALSE(KillTimer(List->Handle(), 1)) << "the timer was stopped";
 }
 
+TEST_F(PopupTest, StartDelayedPopupArmsTheTimerForTheControl) {
+    TEventLog log;
+    List->SetOnGetItems(MethodOf<&TEventLog::GetItems>(&log));
+    List->StartDelayedPopup(Edit, nullptr, 5, 10);
+    EXPECT_FALSE(List->Shown());
+    ASSERT_TRUE(WaitUntil([&] { return List->Shown(); }));
+    EXPECT_EQ(log.Events, std::vector<std::string>{"getitems:5"});
+    EXPECT_EQ(List->HookWindow(), Edit->Handle());
+}
+
 TEST_F(PopupTest, DelayedPopupFetchesOnlyWhenItMust) {
     TEventLog log;
     List->SetOnGetItems(MethodOf<&TEventLog::GetItems>(&log));

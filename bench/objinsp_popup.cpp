@@ -25,9 +25,10 @@ namespace {
 
 const std::vector<std::string>& ColourNames() {
     static const std::vector<std::string> names = {
-        "clBlack",  "clMaroon",  "clGreen",  "clOlive",       "clNavy",          "clPurple",       "clTeal",
-        "clGray",   "clSilver",  "clRed",    "clLime",        "clYellow",        "clBlue",         "clFuchsia",
-        "clAqua",   "clWhite",   "clInfoBk", "clActiveCaption", "clInactiveCaption", "clBtnFace"};
+        "clBlack",  "clMaroon", "clGreen",         "clOlive",           "clNavy",
+        "clPurple", "clTeal",   "clGray",          "clSilver",          "clRed",
+        "clLime",   "clYellow", "clBlue",          "clFuchsia",         "clAqua",
+        "clWhite",  "clInfoBk", "clActiveCaption", "clInactiveCaption", "clBtnFace"};
     return names;
 }
 

@@ -63,7 +63,9 @@ public:
         FDrawListItem(control, index, rect, state);
     }
     // The class's DrawListItem as a list's OnDrawItem.
-    TDrawItemEvent DrawItemEvent() { return TDrawItemEvent::Of<&TValueListDrawerClassRef::DrawListItem>(this); }
+    TDrawItemEvent DrawItemEvent() {
+        return TDrawItemEvent::Of<&TValueListDrawerClassRef::DrawListItem>(this);
+    }
 
 private:
     TClass FDrawerClass;

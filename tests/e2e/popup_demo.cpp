@@ -47,15 +47,16 @@ public:
         POINT caret{};
         bool hasCaret = GetCaretPos(&caret);
         int i = List->ItemIndex();
-        std::string line = "shown=" + std::to_string(List->Shown() ? 1 : 0) + " x=" + std::to_string(r.Left) +
-                           " y=" + std::to_string(r.Top) + " w=" + std::to_string(r.Right - r.Left) +
-                           " h=" + std::to_string(r.Bottom - r.Top) + " want_x=" + std::to_string(p.X) +
-                           " want_y=" + std::to_string(p.Y + Edit->Height()) +
-                           " item=" + (i >= 0 ? List->Items()->Strings(i) : std::string("none")) +
-                           " search=" + (List->SearchText().empty() ? std::string("none") : List->SearchText()) +
-                           " text=" + (Edit->Text().empty() ? std::string("none") : std::string(Edit->Text())) +
-                           " focus=" + std::to_string(GetFocus() == Edit->Handle() ? 1 : 0) +
-                           " caret=" + std::to_string(hasCaret ? 1 : 0) + "\n";
+        std::string line =
+            "shown=" + std::to_string(List->Shown() ? 1 : 0) + " x=" + std::to_string(r.Left) +
+            " y=" + std::to_string(r.Top) + " w=" + std::to_string(r.Right - r.Left) +
+            " h=" + std::to_string(r.Bottom - r.Top) + " want_x=" + std::to_string(p.X) +
+            " want_y=" + std::to_string(p.Y + Edit->Height()) +
+            " item=" + (i >= 0 ? List->Items()->Strings(i) : std::string("none")) +
+            " search=" + (List->SearchText().empty() ? std::string("none") : List->SearchText()) +
+            " text=" + (Edit->Text().empty() ? std::string("none") : std::string(Edit->Text())) +
+            " focus=" + std::to_string(GetFocus() == Edit->Handle() ? 1 : 0) +
+            " caret=" + std::to_string(hasCaret ? 1 : 0) + "\n";
         std::string tmp = std::string(path) + ".tmp";
         if (FILE* f = std::fopen(tmp.c_str(), "w")) {
             std::fputs(line.c_str(), f);

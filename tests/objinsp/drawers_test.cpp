@@ -268,7 +268,8 @@ TEST_F(DrawerTest, ASecondRegistrationReplacesTheFirstInOneEntry) {
 
 TEST_F(DrawerTest, TheSameClassGivesTheSameEvent) {
     EXPECT_EQ(DrawerClassOf<TColorDrawer>()->DrawItemEvent(), DrawerClassOf<TColorDrawer>()->DrawItemEvent());
-    EXPECT_NE(DrawerClassOf<TColorDrawer>()->DrawItemEvent(), DrawerClassOf<TCursorDrawer>()->DrawItemEvent());
+    EXPECT_NE(DrawerClassOf<TColorDrawer>()->DrawItemEvent(),
+              DrawerClassOf<TCursorDrawer>()->DrawItemEvent());
     EXPECT_EQ(DrawerClassOf<TCursorDrawer>()->DrawerClass(), TCursorDrawer::StaticClass());
 }
 

@@ -76,8 +76,8 @@ TEST_F(HookTest, ArrowKeysPageHomeAndEndMoveTheSelection) {
         int Key;
         int Selected;
     };
-    for (TStep s : {TStep{Qt::Key_Down, 0}, TStep{Qt::Key_Down, 1}, TStep{Qt::Key_End, 15}, TStep{Qt::Key_Up, 14},
-                    TStep{Qt::Key_Home, 0}, TStep{Qt::Key_PageDown, 7}}) {
+    for (TStep s : {TStep{Qt::Key_Down, 0}, TStep{Qt::Key_Down, 1}, TStep{Qt::Key_End, 15},
+                    TStep{Qt::Key_Up, 14}, TStep{Qt::Key_Home, 0}, TStep{Qt::Key_PageDown, 7}}) {
         Key(Edit->Handle(), s.Key);
         EXPECT_EQ(List->ItemIndex(), s.Selected) << s.Key;
     }
@@ -120,7 +120,8 @@ TEST_P(ClosingMessages, ReachTheOldProcedureThenCloseTheList) {
     ExpectOriginals();
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ClosingMessages, ::testing::Values(WM_KILLFOCUS, WM_WINDOWPOSCHANGED, WM_DESTROY),
+INSTANTIATE_TEST_SUITE_P(Table, ClosingMessages,
+                         ::testing::Values(WM_KILLFOCUS, WM_WINDOWPOSCHANGED, WM_DESTROY),
                          [](const auto& info) {
                              switch (info.param) {
                              case WM_KILLFOCUS:
@@ -289,11 +290,8 @@ TEST_F(HookTest, AFreedPendingControlIsForgotten) {
 
 TEST_F(HookTest, AfterEveryCloseBothProceduresAreTheOriginals) {
     std::vector<std::function<void()>> closes = {
-        [&] { List->CloseUp(true); },
-        [&] { List->CloseUp(false); },
-        [&] { Chars("\r"); },
-        [&] { Chars("\x1b"); },
-        [&] { Other->SetFocus(); },
+        [&] { List->CloseUp(true); }, [&] { List->CloseUp(false); }, [&] { Chars("\r"); },
+        [&] { Chars("\x1b"); },       [&] { Other->SetFocus(); },
     };
     for (size_t i = 0; i < closes.size(); ++i) {
         SCOPED_TRACE(i);

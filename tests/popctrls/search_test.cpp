@@ -27,16 +27,15 @@ TEST_P(ColourSearch, SelectsTheFirstItemTheTypedTextBegins) {
 }
 
 // clRed is item 9.
-INSTANTIATE_TEST_SUITE_P(Table, ColourSearch,
-                         ::testing::Values(TSearchCase{"c", {"c"}, 0, "c"},
-                                           TSearchCase{"cl", {"c", "l"}, 0, "cl"},
-                                           TSearchCase{"clr", {"c", "l", "r"}, 9, "clr"},
-                                           TSearchCase{"CLR", {"C", "L", "R"}, 9, "CLR"},
-                                           TSearchCase{"clrx", {"c", "l", "r", "x"}, 9, "clr"},
-                                           TSearchCase{"x", {"x"}, -1, ""},
-                                           TSearchCase{"clrBackspace", {"c", "l", "r", "\b"}, -1, ""},
-                                           TSearchCase{"BackspaceThenY", {"c", "\b", "c", "l", "y"}, 11, "cly"}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, ColourSearch,
+    ::testing::Values(TSearchCase{"c", {"c"}, 0, "c"}, TSearchCase{"cl", {"c", "l"}, 0, "cl"},
+                      TSearchCase{"clr", {"c", "l", "r"}, 9, "clr"},
+                      TSearchCase{"CLR", {"C", "L", "R"}, 9, "CLR"},
+                      TSearchCase{"clrx", {"c", "l", "r", "x"}, 9, "clr"}, TSearchCase{"x", {"x"}, -1, ""},
+                      TSearchCase{"clrBackspace", {"c", "l", "r", "\b"}, -1, ""},
+                      TSearchCase{"BackspaceThenY", {"c", "\b", "c", "l", "y"}, 11, "cly"}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(PopupTest, EnterAfterBackspaceCancelsSendsNothingAndRaisesOnlyOnCloseUp) {
     FillColours();
@@ -88,7 +87,8 @@ struct TWideCase {
 class WideSearch : public PopupTest, public ::testing::WithParamInterface<TWideCase> {};
 
 TEST_P(WideSearch, FindsItemsByCharactersOfTwoToFourBytes) {
-    List->Items()->SetText("alpha\n\xC3\xA9t\xC3\xA9\n\xC3\xA9" "cole\n\xE5\x9B\xBD\xE5\xAE\xB6\n\xE5\x9B\xBD\xE7\x8E\x8B\n"
+    List->Items()->SetText("alpha\n\xC3\xA9t\xC3\xA9\n\xC3\xA9"
+                           "cole\n\xE5\x9B\xBD\xE5\xAE\xB6\n\xE5\x9B\xBD\xE7\x8E\x8B\n"
                            "\xF0\x9F\x98\x80smile\nzeta\n");
     DropDown();
     for (const std::string& k : GetParam().Keys)
@@ -104,14 +104,22 @@ INSTANTIATE_TEST_SUITE_P(
     Table, WideSearch,
     ::testing::Values(
         TWideCase{"TwoBytes", {"\xC3\xA9"}, "\xC3\xA9t\xC3\xA9", "\xC3\xA9"},
-        TWideCase{"TwoBytesThenAscii", {"\xC3\xA9", "c"}, "\xC3\xA9" "cole", "\xC3\xA9" "c"},
+        TWideCase{"TwoBytesThenAscii",
+                  {"\xC3\xA9", "c"},
+                  "\xC3\xA9"
+                  "cole",
+                  "\xC3\xA9"
+                  "c"},
         TWideCase{"ThreeBytes", {"\xE5\x9B\xBD"}, "\xE5\x9B\xBD\xE5\xAE\xB6", "\xE5\x9B\xBD"},
-        TWideCase{"ThreeBytesTwice", {"\xE5\x9B\xBD", "\xE7\x8E\x8B"}, "\xE5\x9B\xBD\xE7\x8E\x8B",
+        TWideCase{"ThreeBytesTwice",
+                  {"\xE5\x9B\xBD", "\xE7\x8E\x8B"},
+                  "\xE5\x9B\xBD\xE7\x8E\x8B",
                   "\xE5\x9B\xBD\xE7\x8E\x8B"},
         TWideCase{"FourBytes", {"\xF0\x9F\x98\x80"}, "\xF0\x9F\x98\x80smile", "\xF0\x9F\x98\x80"},
         TWideCase{"StrayContinuationDropped", {"\x9B", "z"}, "zeta", "z"},
         TWideCase{"InvalidByteDropped", {"\xFF", "z"}, "zeta", "z"},
-        TWideCase{"LeadByteRestartsABrokenCharacter", {"\xE5\x9B", "\xC3\xA9"}, "\xC3\xA9t\xC3\xA9", "\xC3\xA9"},
+        TWideCase{
+            "LeadByteRestartsABrokenCharacter", {"\xE5\x9B", "\xC3\xA9"}, "\xC3\xA9t\xC3\xA9", "\xC3\xA9"},
         TWideCase{"NoMatchKeepsTheSearch", {"z", "\xE5\x9B\xBD"}, "zeta", "z"}),
     [](const auto& info) { return std::string(info.param.Name); });
 

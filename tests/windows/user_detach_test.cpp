@@ -9,14 +9,16 @@ namespace {
 
 TEST(WindowHandles, AHandleNeverNamesANewerWindow) {
     RegisterRecorders();
-    HWND old = CreateWindowExA(0, "Recorder", "old", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+    HWND old =
+        CreateWindowExA(0, "Recorder", "old", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(old);
     DestroyWindow(old);
     EXPECT_FALSE(IsWindow(old));
     // Many windows come and go after it; not one of them gets its handle, nor any earlier one's.
     std::set<HWND> seen{old};
     for (int i = 0; i < 300; ++i) {
-        HWND h = CreateWindowExA(0, "Recorder", "new", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+        HWND h =
+            CreateWindowExA(0, "Recorder", "new", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
         ASSERT_TRUE(h);
         EXPECT_TRUE(seen.insert(h).second) << "handle " << i << " repeats an earlier one";
         if (i % 3 != 0) DestroyWindow(h);
@@ -59,7 +61,9 @@ protected:
         Parent = CreateWindowExA(0, "DrawingParent", "form", WS_OVERLAPPED | WS_VISIBLE, 100, 100, 200, 100,
                                  nullptr, nullptr, nullptr, nullptr);
         // Taller than its parent's client area: as a child it is clipped to it.
-        List = CreateWindowExA(0, "LISTBOX", "", WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT,
+        List = CreateWindowExA(0, "LISTBOX", "",
+                               WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS |
+                                   LBS_NOINTEGRALHEIGHT,
                                10, 10, 120, 300, Parent, nullptr, nullptr, nullptr);
         for (const char* s : {"a", "b", "c", "d", "e", "f", "g", "h"})
             SendMessageA(List, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));

@@ -12,6 +12,19 @@
 namespace {
 
 std::vector<uint8_t> ReadAll(std::istream& stream) {
+    // A stream that knows its length (a file) is read in one block; others byte by byte.
+    std::streampos start = stream.tellg();
+    if (start != std::streampos(-1) && stream.seekg(0, std::ios::end)) {
+        std::streamoff length = stream.tellg() - start;
+        stream.seekg(start);
+        if (length >= 0 && stream) {
+            std::vector<uint8_t> bytes(static_cast<size_t>(length));
+            stream.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(length));
+            if (stream.bad() || stream.gcount() != std::streamsize(length)) throw EReadError(SReadError);
+            return bytes;
+        }
+    }
+    stream.clear();
     std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
     if (stream.bad()) throw EReadError(SReadError);
     return bytes;

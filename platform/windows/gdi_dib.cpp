@@ -263,11 +263,21 @@ HBITMAP DecodePixels(const TReader& in, const THeader& h, QVector<QRgb> table, s
         a = TChannel::Of(masks[3]);
         bmp->Rgb565 = h.BitCount == 16 && masks[0] == 0xF800 && masks[1] == 0x07E0 && masks[2] == 0x001F;
     }
-    QImage img(W, H, QImage::Format_ARGB32);
+    // Only 32 bits can carry alpha; every other depth is made opaque in its final format at once, so
+    // a large picture is not converted (and copied) a second time.
+    QImage img(W, H, h.BitCount == 32 ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (img.isNull()) Damaged();
     bool anyAlpha = false;
     for (int y = 0; y < H; ++y) {
         auto* out = reinterpret_cast<QRgb*>(img.scanLine(y));
+        if (indices.empty() && h.BitCount == 24) {
+            // The common true-colour case, without the per-pixel choice of depth.
+            const int fileRow = h.TopDown ? y : H - 1 - y;
+            const uint8_t* row = in.At(pixelsAt + rowBytes * size_t(fileRow), rowBytes);
+            for (int x = 0; x < W; ++x, row += 3)
+                out[x] = 0xFF000000u | (uint32_t(row[2]) << 16) | (uint32_t(row[1]) << 8) | row[0];
+            continue;
+        }
         if (!indices.empty()) {
             const uint8_t* row = indices.data() + size_t(y) * size_t(W);
             for (int x = 0; x < W; ++x) {
@@ -310,7 +320,7 @@ HBITMAP DecodePixels(const TReader& in, const THeader& h, QVector<QRgb> table, s
     }
     bmp->ColorTable = std::move(table);
     bmp->HasAlpha = anyAlpha;
-    bmp->Image = anyAlpha ? std::move(img) : img.convertToFormat(QImage::Format_RGB32);
+    bmp->Image = anyAlpha || img.format() == QImage::Format_RGB32 ? std::move(img) : img.convertToFormat(QImage::Format_RGB32);
     return bmp.release();
 }
 

@@ -99,7 +99,8 @@ protected:
     void SetUp() override {
         Previous = SetModalRunHook([this](const TModalRun& run) -> std::optional<int> {
             Asked.push_back({run.Kind, run.Subject, run.Text});
-            if (Answer) return Answer(run);
+            // A copy: an answer may install another while it runs.
+            if (auto answer = Answer) return answer(run);
             return run.Kind == TModalKind::MessageBox ? IDOK : 0;
         });
     }

@@ -191,6 +191,17 @@ TEST_F(PictureRows, GlyphTakesOnlyBitmaps) {
     EXPECT_EQ(OpenExt, "bmp");
     EXPECT_EQ(BitBtn->Glyph()->Width(), 16);
     EXPECT_EQ(Notices.Count, 0);
+    // A metafile pasted from the clipboard: refused the same way.
+    Clipboard()->Assign(EmptyMetafile(40, 20).get());
+    InDialog([](TPictureEditorDlg* dlg) { dlg->Button2->Click(); }, mrOk);
+    try {
+        Row("Glyph")->FEditor->Edit();
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_EQ(std::string(e.what()), "Format 'TMetafile' invalid or incompatible with argument");
+    }
+    EXPECT_EQ(BitBtn->Glyph()->Width(), 16);
+    EXPECT_EQ(Notices.Count, 0);
     // Clearing removes the glyph.
     InDialog([](TPictureEditorDlg* dlg) { dlg->Clear->Click(); }, mrOk);
     Row("Glyph")->FEditor->Edit();

@@ -261,6 +261,12 @@ protected:
         SolidBitmap(20, 10, clRed)->SaveToStream(bmp);
         BmpFile = Dir.Write("red.bmp", Bytes(bmp.str()));
         IcoFile = Dir.Write("blue.ico", IconFileBytes(32, 0x0000FF));
+        EmfFile = Dir.Write("drawing.emf", EmptyEmfBytes(100, 50));
+        std::ostringstream wmf;
+        auto old = EmptyMetafile(60, 30);
+        old->SetEnhanced(false);
+        old->SaveToStream(wmf);
+        WmfFile = Dir.Write("drawing.wmf", Bytes(wmf.str()));
         Damaged = Dir.Write("damaged.bmp", Bytes(std::string("BM\x10\x00\x00\x00garbage", 13)));
     }
     static std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
@@ -279,7 +285,7 @@ protected:
     TPictureEditor Editor;
     TPictureEditorDlg* Dlg = nullptr;
     TempDir Dir;
-    std::string BmpFile, IcoFile, Damaged;
+    std::string BmpFile, IcoFile, EmfFile, WmfFile, Damaged;
 };
 
 TEST_F(DialogButtons, LoadEnablesSaveAndClearWhichClearTakesAway) {
@@ -331,6 +337,8 @@ TEST_F(DialogButtons, SaveOffersTheLoadedGraphicsOwnFormat) {
     } cases[] = {
         {BmpFile, "Bitmaps (*.bmp)|*.bmp", "bmp"},
         {IcoFile, "Icons (*.ico)|*.ico", "ico"},
+        {EmfFile, GraphicFilter(TMetafile::StaticClass()), "emf"},
+        {WmfFile, GraphicFilter(TMetafile::StaticClass()), "emf"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.File);
@@ -371,6 +379,23 @@ TEST_F(DialogButtons, PasteShowsThePictureAndEnablesSaveAndClear) {
     EXPECT_EQ(Dlg->FPicture->Width(), 30);
     EXPECT_EQ(Dlg->FPicture->Height(), 20);
     // A pasted picture can be saved at once.
+    EXPECT_TRUE(SaveOn());
+    EXPECT_TRUE(ClearOn());
+}
+
+TEST_F(DialogButtons, PasteTakesAMetafile) {
+    LoadFile(BmpFile);
+    Dlg->btnCopy->Click();
+    LoadFile(EmfFile);
+    ASSERT_TRUE(Is<TMetafile>(Dlg->FPicture->Graphic()));
+    EXPECT_EQ(Dlg->FPicture->Width(), 100);
+    EXPECT_EQ(Dlg->FPicture->Height(), 50);
+    Dlg->btnCopy->Click();
+    EXPECT_TRUE(Clipboard()->HasFormat(CF_ENHMETAFILE));
+    Dlg->Clear->Click();
+    Dlg->Button2->Click();
+    ASSERT_TRUE(Is<TMetafile>(Dlg->FPicture->Graphic()));
+    EXPECT_EQ(Dlg->FPicture->Width(), 100);
     EXPECT_TRUE(SaveOn());
     EXPECT_TRUE(ClearOn());
 }
@@ -428,6 +453,7 @@ TEST_F(ExecuteEditor, FiltersAndDefaultExtensionsFollowTheGraphicClass) {
         {TGraphic::StaticClass(), ""},
         {TBitmap::StaticClass(), "bmp"},
         {TIcon::StaticClass(), "ico"},
+        {TMetafile::StaticClass(), "emf"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.Class->ClassName()));
@@ -449,6 +475,10 @@ TEST_F(ExecuteEditor, FiltersAndDefaultExtensionsFollowTheGraphicClass) {
     }
     EXPECT_EQ(GraphicFilter(TBitmap::StaticClass()), "Bitmaps (*.bmp)|*.bmp");
     EXPECT_EQ(GraphicFilter(TIcon::StaticClass()), "Icons (*.ico)|*.ico");
+    EXPECT_EQ(GraphicFilter(TMetafile::StaticClass()),
+              "All (*.emf;*.wmf)|*.emf;*.wmf|Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf");
+    // The form's filter is the one of every registered format.
+    EXPECT_EQ(GraphicFilter(TGraphic::StaticClass()), SFormFilter);
 }
 
 TEST_F(ExecuteEditor, SaveAndClearFollowThePictureAtEveryRun) {

@@ -52,12 +52,57 @@ inline std::vector<uint8_t> IconFileBytes(int size, uint32_t rgb) {
     return file;
 }
 
+// The bytes of an enhanced metafile of w × h pixels (96 per inch) with no drawing records: a header and
+// the end record.
+inline std::vector<uint8_t> EmptyEmfBytes(int w, int h) {
+    std::vector<uint8_t> d;
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            d.push_back(uint8_t(v >> (8 * i)));
+    };
+    auto u16 = [&](uint16_t v) {
+        d.push_back(uint8_t(v));
+        d.push_back(uint8_t(v >> 8));
+    };
+    const uint32_t total = 88 + 20;
+    u32(1);  // EMR_HEADER
+    u32(88);
+    for (int v : {0, 0, w - 1, h - 1}) u32(uint32_t(v));                             // bounds, pixels
+    for (int v : {0, 0, (w * 2540) / 96, (h * 2540) / 96}) u32(uint32_t(v));         // frame, 0.01 mm
+    u32(0x464D4520); // " EMF"
+    u32(0x10000);
+    u32(total);
+    u32(2);   // records
+    u16(1);   // handles
+    u16(0);
+    u32(0);   // description
+    u32(0);
+    u32(0);   // palette entries
+    u32(960); // device: 960 × 960 pixels on 254 × 254 mm, 96 per inch
+    u32(960);
+    u32(254);
+    u32(254);
+    u32(14); // EMR_EOF
+    u32(20);
+    u32(0);
+    u32(16);
+    u32(20);
+    return d;
+}
+
 inline std::unique_ptr<TIcon> SolidIcon(int size, uint32_t rgb) {
     std::vector<uint8_t> bytes = IconFileBytes(size, rgb);
     std::istringstream in(std::string(bytes.begin(), bytes.end()));
     auto icon = std::make_unique<TIcon>();
     icon->LoadFromStream(in);
     return icon;
+}
+
+inline std::unique_ptr<TMetafile> EmptyMetafile(int w, int h) {
+    std::vector<uint8_t> bytes = EmptyEmfBytes(w, h);
+    auto m = std::make_unique<TMetafile>();
+    m->LoadFromBytes(bytes);
+    return m;
 }
 
 // A directory of its own for the files a test writes, removed afterwards.

@@ -192,6 +192,34 @@ TEST_F(PreviewPixels, BitmapsAtTheirPlaces) {
     }
 }
 
+TEST_F(PreviewPixels, MetafilesPlayedIntoTheirPlaces) {
+    struct {
+        int W, H;
+        TRect Expected;
+    } cases[] = {{100, 50, Rect(45, 72, 145, 122)}, {344, 100, Rect(9, 13, 181, 63)}, {171, 170, Rect(9, 13, 179, 182)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.W) + "x" + std::to_string(c.H));
+        auto drawing = std::make_unique<TMetafile>();
+        drawing->LoadFromBytes(EmptyEmfBytes(c.W, c.H, true));
+        Dlg->FPicture->SetGraphic(drawing.get());
+        ASSERT_EQ(Dlg->FPicture->Width(), c.W);
+        const QImage image = PaintedClient(Dlg);
+        // The played rectangle may round its edges by a pixel: red well inside, nothing red well outside.
+        int wrong = 0;
+        for (int y = 14; y < 181; ++y)
+            for (int x = 10; x < 180; ++x) {
+                bool inside = x >= c.Expected.Left + 1 && x < c.Expected.Right - 1 && y >= c.Expected.Top + 1 &&
+                              y < c.Expected.Bottom - 1;
+                bool outside = x < c.Expected.Left - 1 || x > c.Expected.Right || y < c.Expected.Top - 1 ||
+                               y > c.Expected.Bottom;
+                bool red = Rgb(image, x, y) == 0xFF0000u;
+                wrong += (inside && !red) || (outside && red);
+            }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(Rgb(image, 9, 13), 0u); // the outline over the drawing
+    }
+}
+
 TEST_F(PreviewPixels, IconUnscaledInTheMiddle) {
     Dlg->FPicture->SetGraphic(SolidIcon(32, 0x0000FF).get());
     ASSERT_EQ(Dlg->FPicture->Width(), 32);

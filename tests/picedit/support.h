@@ -54,7 +54,7 @@ inline std::vector<uint8_t> IconFileBytes(int size, uint32_t rgb) {
 
 // The bytes of an enhanced metafile of w × h pixels (96 per inch) with no drawing records: a header and
 // the end record.
-inline std::vector<uint8_t> EmptyEmfBytes(int w, int h) {
+inline std::vector<uint8_t> EmptyEmfBytes(int w, int h, bool filled = false) {
     std::vector<uint8_t> d;
     auto u32 = [&](uint32_t v) {
         for (int i = 0; i < 4; ++i)
@@ -64,7 +64,7 @@ inline std::vector<uint8_t> EmptyEmfBytes(int w, int h) {
         d.push_back(uint8_t(v));
         d.push_back(uint8_t(v >> 8));
     };
-    const uint32_t total = 88 + 20;
+    const uint32_t total = 88 + 20 + (filled ? 24 + 12 + 12 + 24 : 0);
     u32(1);  // EMR_HEADER
     u32(88);
     for (int v : {0, 0, w - 1, h - 1}) u32(uint32_t(v));                             // bounds, pixels
@@ -72,8 +72,8 @@ inline std::vector<uint8_t> EmptyEmfBytes(int w, int h) {
     u32(0x464D4520); // " EMF"
     u32(0x10000);
     u32(total);
-    u32(2);   // records
-    u16(1);   // handles
+    u32(filled ? 6 : 2); // records
+    u16(filled ? 2 : 1); // handles
     u16(0);
     u32(0);   // description
     u32(0);
@@ -82,6 +82,17 @@ inline std::vector<uint8_t> EmptyEmfBytes(int w, int h) {
     u32(960);
     u32(254);
     u32(254);
+    if (filled) {
+        // A red brush, no pen, and a rectangle over the whole picture.
+        for (uint32_t v : {39u, 24u, 1u, 0u, 0x0000FFu, 0u}) // EMR_CREATEBRUSHINDIRECT
+            u32(v);
+        for (uint32_t v : {37u, 12u, 1u}) // EMR_SELECTOBJECT
+            u32(v);
+        for (uint32_t v : {37u, 12u, 0x80000008u}) // EMR_SELECTOBJECT, the stock null pen
+            u32(v);
+        for (uint32_t v : {43u, 24u, 0u, 0u, uint32_t(w), uint32_t(h)}) // EMR_RECTANGLE
+            u32(v);
+    }
     u32(14); // EMR_EOF
     u32(20);
     u32(0);

@@ -229,7 +229,9 @@ TRect DrawButtonFace(TCanvas* canvas, const TRect& client, TPoint offset, const 
 static const TRegisterMessages<TBitBtn> bitBtnMessages;
 
 void TBitBtn::DeclareMessages(TMessageTable<TBitBtn>& t) {
-    t.On<&TBitBtn::CNDrawItem>(CN_DRAWITEM).On<&TBitBtn::CMTextChanged>(CM_TEXTCHANGED);
+    t.On<&TBitBtn::CNDrawItem>(CN_DRAWITEM)
+        .On<&TBitBtn::CMTextChanged>(CM_TEXTCHANGED)
+        .On<&TBitBtn::WMLButtonDblClk>(WM_LBUTTONDBLCLK);
 }
 
 [[maybe_unused]] static const TPublish<TBitBtn> bitBtnPublished =
@@ -307,6 +309,12 @@ void TBitBtn::GlyphChanged(TObject*) {
 
 void TBitBtn::CMTextChanged(TMessage&) {
     Invalidate();
+}
+
+// An owner-drawn button's procedure turns the second press of a double click into a notice with no
+// click; as a press, every click counts, as on a plain button.
+void TBitBtn::WMLButtonDblClk(TMessage& msg) {
+    msg.Result = Perform(WM_LBUTTONDOWN, msg.WParam, msg.LParam);
 }
 
 void TBitBtn::Click() {

@@ -62,6 +62,7 @@ protected:
     DWORD ButtonStyle() const override;
     void CNDrawItem(TWMDrawItem& msg);
     void CMTextChanged(TMessage& msg);
+    void WMLButtonDblClk(TMessage& msg);
     void GlyphChanged(TObject* sender);
     // The glyph shown: the custom one, else the kind's.
     TBitmap* ShownGlyph() const;

@@ -238,6 +238,25 @@ TEST_F(ControlBehaviour, EnterPressesTheFocusedButtonElseTheDefault) {
     delete dialog;
 }
 
+// Two quick clicks are a double click to the window system; on a button each is still a click.
+TEST_F(ControlBehaviour, EveryClickOfADoubleClickOnAButtonCounts) {
+    auto* plain = new TButton(Form);
+    auto* bitmap = new TBitBtn(Form);
+    for (TButton* button : std::initializer_list<TButton*>{plain, bitmap}) {
+        button->SetParent(Form);
+        button->SetBounds(button == plain ? 10 : 100, 10, 75, 25);
+        TCounter counter;
+        button->SetOnClick(counter.Event());
+        HWND h = button->Handle();
+        Press(h, QPoint(20, 10));
+        Release(h, QPoint(20, 10));
+        Press(h, QPoint(20, 10), Qt::LeftButton, true);
+        Release(h, QPoint(20, 10));
+        EXPECT_EQ(counter.Count, 2) << button->ClassName();
+        button->SetOnClick(TNotifyEvent());
+    }
+}
+
 TEST_F(ControlBehaviour, HelpKindAsksForTheHelpContext) {
     auto* help = new TBitBtn(Form);
     help->SetParent(Form);

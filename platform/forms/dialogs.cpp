@@ -411,7 +411,8 @@ bool TColorDialog::Execute() {
 
 namespace {
 
-// The face a font is drawn with (the substitution table's), at its size in points.
+// The face a font is drawn with at any size (the substitution table's; a bitmap face of one size would
+// bind the dialog's size list), at its size in points.
 QFont ToQFont(TFont& font) {
     QFont f(QStr(SubstituteFontFace(font.Name())));
     f.setPointSize(std::max(1, font.Size()));

@@ -485,8 +485,9 @@ BOOL GetTextMetrics(HDC dc, TEXTMETRIC* tm);
 inline BOOL GetTextMetricsA(HDC dc, TEXTMETRIC* tm) {
     return GetTextMetrics(dc, tm);
 }
-// The installed face a requested face name is drawn with (the substitution table, else the name).
-std::string SubstituteFontFace(const std::string& face);
+// The installed face a requested face name is drawn with at a character height in pixels (0: the face
+// that serves any height), bold or italic when `styled`: the substitution table, else the name.
+std::string SubstituteFontFace(const std::string& face, int pixels = 0, bool styled = false);
 
 // ---------------------------------------------------------------------------------------------------
 // Edges and frame controls, in the classic look.

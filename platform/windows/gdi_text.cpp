@@ -2,11 +2,14 @@
 // text measurement.
 #include "platform/windows/gdi_p.h"
 
+#include <QFontDatabase>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QPainter>
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -48,17 +51,56 @@ struct TFontFace {
 
 namespace {
 
-// Faces the programs ask for, and the installed faces that draw them. The one place for this.
+// Faces the programs ask for, and the installed faces that draw them: the one place for this. Rows are
+// tried in order; the first whose name fits, whose character height fits and whose face is installed
+// wins. "MS Sans Serif" at its usual 11 pixels is Wine's bitmap face of that size, drawn to the original's
+// advances and 13-pixel cell, so that controls sized to their text come out at the sizes forms store; at
+// other heights, and bold or italic (which Qt does not make of a bitmap face), an outline face of the
+// same proportions stands in. A row with a File loads that file on
+// first use (faces kept outside the system's font folders).
 struct TFaceSubstitute {
     std::string_view Requested;
     std::string_view Installed;
+    int Pixels = 0;     // the one character height this row serves; 0 for any
+    bool Plain = false; // serves upright text of normal weight alone
+    std::string_view File = {};
 };
+constexpr std::string_view WineSansSerif = "/usr/share/wine/fonts/ms_sans_serif.ttf";
 constexpr TFaceSubstitute FaceSubstitutes[] = {
-    {"宋体", "AR PL UMing CN"},          {"SimSun", "AR PL UMing CN"},     {"新宋体", "AR PL UMing CN"},
-    {"NSimSun", "AR PL UMing CN"},       {"MS Sans Serif", "DejaVu Sans"}, {"MS Shell Dlg", "DejaVu Sans"},
-    {"Tahoma", "DejaVu Sans"},           {"Arial", "DejaVu Sans"},         {"System", "DejaVu Sans"},
-    {"Courier New", "DejaVu Sans Mono"}, {"Courier", "DejaVu Sans Mono"},
+    {"宋体", "AR PL UMing CN"},
+    {"SimSun", "AR PL UMing CN"},
+    {"新宋体", "AR PL UMing CN"},
+    {"NSimSun", "AR PL UMing CN"},
+    {"MS Sans Serif", "MS Sans Serif", 11, true, WineSansSerif},
+    {"MS Sans Serif", "Liberation Sans"},
+    {"MS Sans Serif", "DejaVu Sans"},
+    {"MS Shell Dlg", "MS Sans Serif", 11, true, WineSansSerif},
+    {"MS Shell Dlg", "Liberation Sans"},
+    {"MS Shell Dlg", "DejaVu Sans"},
+    {"Tahoma", "DejaVu Sans"},
+    {"Arial", "DejaVu Sans"},
+    {"System", "DejaVu Sans"},
+    {"Courier New", "DejaVu Sans Mono"},
+    {"Courier", "DejaVu Sans Mono"},
 };
+
+// Whether a row's face can be drawn with; asked once per row (a file is loaded then).
+bool Installed(const TFaceSubstitute& row) {
+    static std::optional<bool> known[std::size(FaceSubstitutes)];
+    std::optional<bool>& k = known[&row - FaceSubstitutes];
+    if (k) return *k;
+    // Without the application object there is no font database yet: ask again later.
+    if (!QGuiApplication::instance()) return false;
+    const QString family = QString::fromUtf8(row.Installed.data(), qsizetype(row.Installed.size()));
+    if (!row.File.empty()) {
+        const int id =
+            QFontDatabase::addApplicationFont(QString::fromUtf8(row.File.data(), qsizetype(row.File.size())));
+        k = id >= 0 && QFontDatabase::applicationFontFamilies(id).contains(family);
+    } else {
+        k = QFontDatabase::hasFamily(family);
+    }
+    return *k;
+}
 
 bool SameAsciiText(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -76,7 +118,7 @@ constexpr int DefaultPixelSize = 12;
 
 QFont ResolveFont(const LOGFONT& lf) {
     std::string face = lf.lfFaceName.empty() ? std::string("MS Sans Serif") : lf.lfFaceName;
-    QFont f(QString::fromStdString(SubstituteFontFace(face)));
+    QFont f(QString::fromStdString(SubstituteFontFace(face, 0)));
     // Classic text: one-bit glyphs on the pixel grid, so what is drawn is the same on every run.
     f.setStyleStrategy(QFont::NoAntialias);
     f.setHintingPreference(QFont::PreferFullHinting);
@@ -94,14 +136,18 @@ QFont ResolveFont(const LOGFONT& lf) {
     if (lf.lfHeight < 0) {
         pixels = -lf.lfHeight;
     } else if (lf.lfHeight > 0) {
-        // A cell height: scale the character height so that ascent + descent come out at lfHeight.
+        // A cell height: scale the character height so that ascent + descent come out at lfHeight,
+        // measured on the face that serves any height (a bitmap face has only its own).
         QFont probe = f;
         probe.setPixelSize(100);
         QFontMetrics fm(probe);
         int cell = std::max(1, fm.ascent() + fm.descent());
         pixels = std::max(1, (int(lf.lfHeight) * 100 + cell / 2) / cell);
     }
-    f.setPixelSize(std::max(1, pixels));
+    pixels = std::max(1, pixels);
+    const bool styled = weight > FW_MEDIUM || lf.lfItalic;
+    f.setFamily(QString::fromStdString(SubstituteFontFace(face, pixels, styled)));
+    f.setPixelSize(pixels);
     return f;
 }
 
@@ -157,10 +203,18 @@ QString TextOf(const char* text, int length) {
 
 } // namespace
 
-std::string SubstituteFontFace(const std::string& face) {
+std::string SubstituteFontFace(const std::string& face, int pixels, bool styled) {
+    const TFaceSubstitute* named = nullptr;
+    for (const auto& s : FaceSubstitutes) {
+        if (!SameAsciiText(s.Requested, face)) continue;
+        if (!named) named = &s;
+        if ((s.Pixels == 0 || s.Pixels == pixels) && !(s.Plain && styled) && Installed(s))
+            return std::string(s.Installed);
+    }
+    // None installed: the name Qt is told is still the usual stand-in, and Qt's own fallback draws it.
     for (const auto& s : FaceSubstitutes)
-        if (SameAsciiText(s.Requested, face)) return std::string(s.Installed);
-    return face;
+        if (SameAsciiText(s.Requested, face) && s.Pixels == 0) return std::string(s.Installed);
+    return named ? std::string(named->Installed) : face;
 }
 
 int GetObjectA(HFONT font, int size, LOGFONT* lf) {
@@ -377,7 +431,8 @@ void DrawLine(HDC dc, QPainter& p, TCallClip& clip, TFontFace& face, const QStri
         p.drawText(QPoint(x, top + face.Ascent), text);
     }
     if (underlined.empty()) return;
-    int thickness = std::max(1, fm.lineWidth());
+    // Qt makes a bitmap face's line as thick as for its strike's full size; small faces draw one pixel.
+    int thickness = std::max(1, std::min(fm.lineWidth(), (face.Ascent + face.Descent) / 12));
     int y = top + face.Ascent + std::max(1, fm.underlinePos());
     if (y + thickness > top + height) y = top + height - thickness; // stays in the line's cell
     for (int i : underlined) {

@@ -481,7 +481,7 @@ TEST(FontDialog, ShowsTheSubstitutedFaceAndKeepsTheNameWhenOnlyTheSizeChanges) {
                                            d.setCurrentFont(f);
                                            StandardButton(d, QDialogButtonBox::Ok)->click();
                                        });
-    EXPECT_EQ(shown.family(), "DejaVu Sans");
+    EXPECT_EQ(shown.family(), "Liberation Sans");
     EXPECT_EQ(shown.pointSize(), 8);
     ASSERT_TRUE(ok);
     EXPECT_EQ(std::string(dialog.Font()->Name()), "MS Sans Serif");

@@ -80,11 +80,9 @@ TEST_F(Host, ComponentsInCreationOrderWithTheirLayout) {
         if (!control) continue;
         EXPECT_EQ(control->Left(), cases[i].Bounds.Left);
         EXPECT_EQ(control->Top(), cases[i].Bounds.Top);
-        // Labels fit their text in the font they really get, so only their corner is fixed.
-        if (!Is<TLabel>(control)) {
-            EXPECT_EQ(control->Width(), cases[i].Bounds.Width());
-            EXPECT_EQ(control->Height(), cases[i].Bounds.Height());
-        }
+        // Labels fit their text: the form's font draws to the stored sizes.
+        EXPECT_EQ(control->Width(), cases[i].Bounds.Width());
+        EXPECT_EQ(control->Height(), cases[i].Bounds.Height());
     }
     EXPECT_EQ(madeAt, TRect(127, 114, 127 + 480, 114 + 300));
     EXPECT_EQ(form->Font()->Name(), "MS Sans Serif");

@@ -7,6 +7,7 @@
 #include <QImage>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -257,21 +258,70 @@ TEST(TextDrawnAgain, LooksAsTheFirstTime) {
 }
 
 TEST(Fonts, SubstitutionTable) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"宋体", "AR PL UMing CN"},
-        {"SimSun", "AR PL UMing CN"},
-        {"新宋体", "AR PL UMing CN"},
-        {"MS Sans Serif", "DejaVu Sans"},
-        {"ms sans serif", "DejaVu Sans"},
-        {"Tahoma", "DejaVu Sans"},
-        {"Arial", "DejaVu Sans"},
-        {"System", "DejaVu Sans"},
-        {"Courier New", "DejaVu Sans Mono"},
-        {"Courier", "DejaVu Sans Mono"},
-        {"Some Other Face", "Some Other Face"},
+    struct TCase {
+        const char* From;
+        int Pixels;
+        bool Styled;
+        const char* To;
+    } cases[] = {
+        {"宋体", 0, false, "AR PL UMing CN"},
+        {"宋体", 12, true, "AR PL UMing CN"},
+        {"SimSun", 0, false, "AR PL UMing CN"},
+        {"新宋体", 0, false, "AR PL UMing CN"},
+        // The bitmap face serves its own height, upright and of normal weight; an outline face the rest.
+        {"MS Sans Serif", 11, false, "MS Sans Serif"},
+        {"ms sans serif", 11, false, "MS Sans Serif"},
+        {"MS Shell Dlg", 11, false, "MS Sans Serif"},
+        {"MS Sans Serif", 11, true, "Liberation Sans"},
+        {"MS Sans Serif", 13, false, "Liberation Sans"},
+        {"MS Sans Serif", 0, false, "Liberation Sans"},
+        {"Tahoma", 0, false, "DejaVu Sans"},
+        {"Arial", 0, false, "DejaVu Sans"},
+        {"System", 0, false, "DejaVu Sans"},
+        {"Courier New", 0, false, "DejaVu Sans Mono"},
+        {"Courier", 0, false, "DejaVu Sans Mono"},
+        {"Some Other Face", 11, false, "Some Other Face"},
     };
-    for (auto [from, to] : cases)
-        EXPECT_EQ(SubstituteFontFace(from), to) << from;
+    for (const TCase& c : cases)
+        EXPECT_EQ(SubstituteFontFace(c.From, c.Pixels, c.Styled), c.To) << c.From << " " << c.Pixels;
+}
+
+// The faces forms are laid out in draw to the named fonts' metrics at the sizes used, so that what
+// sizes itself to its text comes out as the form stores it.
+TEST(Fonts, NamedFacesKeepTheirMetrics) {
+    struct TCase {
+        const char* Face;
+        int Height;
+        const char* Text;
+        int Width;
+    } cases[] = {
+        {"MS Sans Serif", -11, "Label1", 32},
+        {"MS Sans Serif", -11, "Click me to edit component list", 143},
+        {"宋体", -12, "TButton", 7 * 6},
+        {"宋体", -12, "对象查看器", 5 * 12},
+        {"宋体", -12, "Left 16", 7 * 6},
+        {"宋体", -12, "属性a", 12 + 12 + 6},
+    };
+    HDC dc = CreateCompatibleDC(nullptr);
+    for (const TCase& c : cases) {
+        LOGFONT lf;
+        lf.lfFaceName = c.Face;
+        lf.lfHeight = c.Height;
+        HFONT font = CreateFontIndirect(&lf);
+        HGDIOBJ old = SelectObject(dc, font);
+        SIZE size{};
+        GetTextExtentPoint32A(dc, c.Text, -1, &size);
+        EXPECT_EQ(size.cx, c.Width) << c.Face << " " << c.Text;
+        TEXTMETRIC tm;
+        GetTextMetrics(dc, &tm);
+        if (std::string_view(c.Face) == "MS Sans Serif") {
+            EXPECT_EQ(tm.tmHeight, 13) << c.Text; // a label of this font is 13 pixels high
+            EXPECT_EQ(tm.tmAscent, 11);
+        }
+        SelectObject(dc, old);
+        DeleteObject(font);
+    }
+    DeleteDC(dc);
 }
 
 TEST(Fonts, HeightsAndResolvedFaces) {
@@ -295,7 +345,7 @@ TEST(Fonts, HeightsAndResolvedFaces) {
     lf.lfWeight = FW_BOLD;
     lf.lfItalic = 1;
     HFONT bold = CreateFontIndirect(&lf);
-    EXPECT_EQ(QFontInfo(bold->Font).family(), "DejaVu Sans");
+    EXPECT_EQ(QFontInfo(bold->Font).family(), "Liberation Sans");
     EXPECT_TRUE(bold->Font.bold());
     EXPECT_TRUE(bold->Font.italic());
     LOGFONT back;

@@ -97,6 +97,11 @@ TObjectInspector::TObjectInspector(TComponent* owner) : TForm(owner) {
 }
 
 TObjectInspector::~TObjectInspector() {
+    // A window made without new gets here first; one made with new has freed them already.
+    TObjectInspector::DestroyOwnParts();
+}
+
+void TObjectInspector::DestroyOwnParts() {
     FSelection.reset();
     FCustomDesigner.reset();
     FDesigner = nullptr;
@@ -115,8 +120,17 @@ void TObjectInspector::SetSelection(TComponentList* list) {
         for (int i = 0; i < FSelection->Count(); ++i)
             FollowObject(FSelection->Items(i));
     }
-    FillGrid(PropSheet, FPropGrid, tkProperties, &NewRow<TPropObject>);
-    FillGrid(MethodSheet, FMethodGrid, tkMethods, &NewRow<TMethodObject>);
+    try {
+        FillGrid(PropSheet, FPropGrid, tkProperties, &NewRow<TPropObject>);
+        FillGrid(MethodSheet, FMethodGrid, tkMethods, &NewRow<TMethodObject>);
+    } catch (...) {
+        // A getter that raised while the rows were built: its error goes on to be reported once, and
+        // the window is left empty with both grids hidden, not showing a row count with no rows behind.
+        ClearSelection();
+        FPropGrid->SetVisible(false);
+        FMethodGrid->SetVisible(false);
+        throw;
+    }
     bool accept = true;
     if (FSelection && FSelection->Count() > 0) {
         TPersistent* first = FSelection->Items(0);
@@ -238,10 +252,10 @@ void TObjectInspector::FillGrid(TTabSheet* sheet, TPropGrid* grid, TTypeKinds fi
     FCurrentGrid = grid;
     FPropClass = rowClass;
     FPath.clear();
-    FOnPath.clear();
+    FPathWidth = FSelection ? static_cast<size_t>(FSelection->Count()) : 0;
     if (FSelection)
         for (int i = 0; i < FSelection->Count(); ++i)
-            PushPath(FSelection->Items(i));
+            FPath.push_back(FSelection->Items(i));
     ++FBuilding;
     try {
         GetComponentProperties(
@@ -273,9 +287,7 @@ void TObjectInspector::AddProperty(std::unique_ptr<TPropertyEditor> editor) {
     if (e->GetAttributes().Contains(paSubProperties) && !OnPath(e)) {
         TPropObject* saved = FParentProp;
         const size_t depth = FPath.size();
-        if (e->GetPropType()->Kind == tkClass)
-            for (int i = 0; i < e->PropCount(); ++i)
-                PushPath(reinterpret_cast<TObject*>(static_cast<intptr_t>(e->GetOrdValueAt(i))));
+        if (e->GetPropType()->Kind == tkClass) PushPath(e);
         FParentProp = row;
         try {
             e->GetProperties([this](std::unique_ptr<TPropertyEditor> sub) { AddProperty(std::move(sub)); });
@@ -290,25 +302,23 @@ void TObjectInspector::AddProperty(std::unique_ptr<TPropertyEditor> editor) {
 }
 
 bool TObjectInspector::OnPath(const TPropertyEditor* editor) const {
-    if (editor->GetPropType()->Kind != tkClass) return false;
-    for (int i = 0; i < editor->PropCount(); ++i) {
-        auto* held = reinterpret_cast<TObject*>(static_cast<intptr_t>(editor->GetOrdValueAt(i)));
-        if (held && FOnPath.contains(held)) return true;
+    if (editor->GetPropType()->Kind != tkClass || FPathWidth == 0) return false;
+    const size_t count = std::min(FPathWidth, static_cast<size_t>(editor->PropCount()));
+    for (size_t i = 0; i < count; ++i) {
+        auto* held = reinterpret_cast<TObject*>(static_cast<intptr_t>(editor->GetOrdValueAt(static_cast<int>(i))));
+        if (!held) continue;
+        for (size_t at = i; at < FPath.size(); at += FPathWidth)
+            if (FPath[at] == held) return true;
     }
     return false;
 }
 
-void TObjectInspector::PushPath(TObject* object) {
-    FPath.push_back(object);
-    ++FOnPath[object];
-}
-
-void TObjectInspector::PopPath(size_t depth) {
-    while (FPath.size() > depth) {
-        auto it = FOnPath.find(FPath.back());
-        if (--it->second == 0) FOnPath.erase(it);
-        FPath.pop_back();
-    }
+void TObjectInspector::PushPath(const TPropertyEditor* editor) {
+    const int count = editor->PropCount();
+    for (size_t i = 0; i < FPathWidth; ++i)
+        FPath.push_back(static_cast<int>(i) < count ? reinterpret_cast<TObject*>(static_cast<intptr_t>(
+                                                          editor->GetOrdValueAt(static_cast<int>(i))))
+                                                    : nullptr);
 }
 
 TPropObject* TObjectInspector::CreateRow(TPropObject* parent, const std::string& name,

@@ -88,19 +88,23 @@ public:
     void FormResize(TObject* sender);
 
 protected:
+    // The selection list, then the designer; the grids with their rows and editors go after them.
+    void DestroyOwnParts() override;
     void Notification(TComponent* component, TOperation operation) override;
     // Objects that are not components: the same as the notification of a component.
     void PersistentFreed(TPersistent* object) override;
 
 private:
-    // The objects from the selection down to the row being filled: an object met again below itself
-    // (a property holding its own form, an object holding itself) gets its row but no sub-rows.
+    // Each selected object's own path: the objects from it down to the row being filled, one level per
+    // row of a class property. An object met again on its own object's path (a property holding its own
+    // form, an object holding itself) gets its row but no sub-rows; an object that another selected
+    // object holds or is counts for nothing, so no row loses sub-rows that are no cycle.
     bool OnPath(const TPropertyEditor* editor) const;
-    // A selection of many objects puts them all on the path: membership is a look-up, not a scan.
-    void PushPath(TObject* object);
-    void PopPath(size_t depth);
-    std::vector<TObject*> FPath;
-    std::unordered_map<TObject*, int> FOnPath; // how often each object is on FPath
+    // One level: the objects an editor's property holds, one per selected object.
+    void PushPath(const TPropertyEditor* editor);
+    void PopPath(size_t depth) { FPath.resize(depth); }
+    std::vector<TObject*> FPath; // level after level, FPathWidth entries each
+    size_t FPathWidth = 0;       // the number of selected objects
 
     void AddChooserEntry(const std::string& name, TObject* object);
     void ForgetChooserEntries(TPersistent* object);

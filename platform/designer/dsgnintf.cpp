@@ -113,11 +113,11 @@ void TPropertyEditor::Edit() {
 
 bool TPropertyEditor::ValueAvailable() const {
     // A getter that raises (a value that only exists in some state of its object) would otherwise fail
-    // every row built on it.
+    // every row built on it. A standard exception from a getter counts as the library's own.
     try {
         (void)GetValue();
         return true;
-    } catch (const Exception&) {
+    } catch (const std::exception&) {
         return false;
     }
 }

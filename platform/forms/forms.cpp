@@ -83,6 +83,8 @@ void TCustomForm::BeforeDestruction() {
     DoDestroy();
     Application->FormDestroyed(this);
     Screen->RemoveForm(this);
+    Destroying();
+    DestroyOwnParts();
     TWinControl::BeforeDestruction();
 }
 
@@ -477,7 +479,9 @@ bool TCustomForm::SendFocusMessage(TWinControl* control, UINT msg) {
 
 bool TCustomForm::SetFocusedControl(TWinControl* control) {
     ++FFocusCount;
-    FActiveControl = control != this ? control : nullptr;
+    // The form's own window taking the focus (as it is shown) keeps the active control it has: the
+    // form passes the focus on to it.
+    if (control != this) FActiveControl = control;
     Screen->SetActiveControl(control);
     Screen->SetActiveForm(this);
     if (control->ControlState().Contains(csFocusing)) return false;

@@ -65,7 +65,8 @@ public:
 
     // Runs OnCreate; called by NewForm and CreateForm once the form is complete. Runs once.
     virtual void AfterConstruction();
-    // Runs OnDestroy before any destructor (see TControl's operator delete).
+    // Runs OnDestroy before any destructor (see TControl's operator delete), then DestroyOwnParts,
+    // then frees the controls.
     void BeforeDestruction() override;
 
     TFormBorderStyle BorderStyle() const { return FBorderStyle; }
@@ -142,6 +143,10 @@ public:
     void SetOnShow(TNotifyEvent value) { FOnShow = value; }
 
 protected:
+    // What the form's class made and owns itself besides its components, freed after OnDestroy and
+    // before the controls and components go. A destructor body would run only after them: the
+    // controls are freed before any destructor runs.
+    virtual void DestroyOwnParts() {}
     void CreateParams(TCreateParams& params) override;
     void CreateWnd() override;
     void PaintWindow(HDC dc) override;

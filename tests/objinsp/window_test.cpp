@@ -59,6 +59,35 @@ public:
     bool AcceptSelection = true;
 };
 
+// Writes down what of the inspector is left when its Properties grid goes.
+class TTeardownLog : public TComponent {
+    T_CLASS(TTeardownLog, TComponent)
+public:
+    TObjectInspector* Inspector = nullptr;
+    std::vector<std::string> Steps;
+
+protected:
+    void Notification(TComponent* component, TOperation operation) override {
+        TComponent::Notification(component, operation);
+        if (operation == opRemove && Inspector && component == Inspector->FPropGrid)
+            Steps.push_back(std::string("grid") + (Inspector->FSelection ? ", selection left" : "") +
+                            (Inspector->FCustomDesigner ? ", designer left" : ""));
+    }
+};
+
+// A selection list that writes down whether the designer is still there when it goes.
+class TLoggedList : public TComponentList {
+public:
+    TLoggedList(TTeardownLog* log, TObjectInspector* inspector) : FLog(log), FInspector(inspector) {}
+    ~TLoggedList() override {
+        FLog->Steps.push_back(std::string("selection") + (FInspector->FCustomDesigner ? ", designer left" : ""));
+    }
+
+private:
+    TTeardownLog* FLog;
+    TObjectInspector* FInspector;
+};
+
 void Pump() {
     for (int i = 0; i < 5; ++i)
         Application->ProcessMessages();
@@ -100,6 +129,30 @@ TEST_F(Inspector, MadeHiddenAtTheScreensBottomRight) {
     EXPECT_FALSE(inspector->FPropGrid->Visible());
     EXPECT_FALSE(inspector->FMethodGrid->Visible());
     EXPECT_EQ(inspector->ShowMode, 3);
+}
+
+// The window frees its selection list, then its designer, then the grids with their rows and editors;
+// each sees a whole window while it goes.
+TEST_F(Inspector, FreesTheSelectionThenTheDesignerThenTheGrids) {
+    TTeardownLog log;
+    log.Inspector = inspector;
+    inspector->FPropGrid->FreeNotification(&log);
+    auto* list = new TLoggedList(&log, inspector);
+    list->Add(gadget);
+    inspector->SetSelection(list);
+    ASSERT_GT(inspector->FPropGrid->FTopRows->Count(), 0);
+    delete inspector;
+    inspector = nullptr;
+    EXPECT_EQ(log.Steps, (std::vector<std::string>{"selection, designer left", "grid"}));
+}
+
+// The first selection shows the window; the grid it made the active control keeps the focus.
+TEST_F(Inspector, TheFirstSelectionShowsTheWindowWithTheGridFocused) {
+    ASSERT_FALSE(inspector->Visible());
+    inspector->Inspect(gadget);
+    Pump();
+    EXPECT_TRUE(inspector->Visible());
+    EXPECT_EQ(inspector->ActiveControl(), inspector->FPropGrid);
 }
 
 TEST_F(Inspector, RowsInDeclarationOrderOrByName) {
@@ -165,6 +218,28 @@ TEST_F(Inspector, TreeIndentsAndCheckBoxes) {
     // An object met again below itself gets its row but no sub-rows: no endless tree.
     EXPECT_EQ(TopRow("Link")->FChildren.Count(), 0);
     EXPECT_EQ(TopRow("Link")->GetValueText(), "(TGadget)");
+}
+
+// Each selected object has its own path: an object that another selected object is, or holds, is no
+// cycle of this one.
+TEST_F(Inspector, ObjectsMetAgainCountOnlyOnTheirOwnObjectsPath) {
+    TGadget b, c;
+    gadget->SetLink(&b); // A.Link = B
+    b.SetLink(&c);       // B.Link = C, and C.Link = C
+    auto* list = new TComponentList();
+    list->Add(gadget);
+    list->Add(&b);
+    inspector->SetSelection(list);
+    TPropObject* link = TopRow("Link");
+    ASSERT_NE(link, nullptr);
+    // Below Link: the objects B and C, neither met before on its own path (A's holds A, B's holds B).
+    TPropObject* inner = nullptr;
+    for (int i = 0; i < link->FChildren.Count(); ++i)
+        if (link->FChildren.Row(i)->FName == "Link") inner = link->FChildren.Row(i);
+    ASSERT_NE(inner, nullptr) << "Link has no sub-rows";
+    // Below that: C and C; C is on B's path now (B, C), so the tree ends here.
+    EXPECT_EQ(inner->FChildren.Count(), 0);
+    inspector->SelectObject(gadget); // the list goes before b and c do
 }
 
 TEST_F(Inspector, ExpandAndCollapseMoveRowsInOneBatch) {

@@ -1,0 +1,118 @@
+// Getters that raise while a selection is built: a property whose value cannot be read is left out,
+// whether the getter raises the library's exception or a standard one; a getter that fails only when
+// its row reads it fails the selection with one reported error and leaves an empty, consistent window.
+#include "objinsp/window.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+class TFlaky : public TComponent {
+    T_CLASS(TFlaky, TComponent)
+public:
+    explicit TFlaky(TComponent* owner = nullptr) : TComponent(owner) {}
+    int Left() const { return 7; }
+    void SetLeft(int) {}
+    int Broken() const { throw std::out_of_range("vector::_M_range_check"); }
+    int BrokenToo() const { throw EConvertError("not now"); }
+    void SetBroken(int) {}
+    // The first GoodReads reads succeed, then every read fails.
+    int Late() const {
+        if (FReads++ >= GoodReads) throw std::runtime_error("late failure");
+        return 1;
+    }
+    void SetLate(int) {}
+    int GoodReads = 1 << 30;
+
+private:
+    mutable int FReads = 0;
+};
+
+[[maybe_unused]] const TPublish<TFlaky> flakyPublished =
+    TPublish<TFlaky>()
+        .Property("Left", &TFlaky::Left, &TFlaky::SetLeft)
+        .Property("Broken", &TFlaky::Broken, &TFlaky::SetBroken)
+        .Property("BrokenToo", &TFlaky::BrokenToo, &TFlaky::SetBroken)
+        .Property("Late", &TFlaky::Late, &TFlaky::SetLate);
+
+class TErrors : public TObject {
+    T_CLASS(TErrors, TObject)
+public:
+    void Failed(TObject*, Exception& e) { Messages.push_back(e.Message()); }
+    std::vector<std::string> Messages;
+};
+
+class FailingGetter : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved = Application->OnException;
+        Application->OnException = MethodOf<&TErrors::Failed>(&errors);
+        inspector = NewForm<TObjectInspector>(nullptr);
+        flaky = new TFlaky();
+        flaky->SetName("Flaky1");
+    }
+    void TearDown() override {
+        delete inspector;
+        delete flaky;
+        Application->OnException = saved;
+    }
+    std::vector<std::string> ShownNames() const {
+        std::vector<std::string> out;
+        for (int i = 0; i < inspector->FPropGrid->FRows->Count(); ++i)
+            out.push_back(inspector->FPropGrid->RowAt(i)->FName);
+        return out;
+    }
+    // As a message handler would: a failure ends it and reaches the application's report.
+    void Select(TPersistent* object) {
+        try {
+            inspector->SelectObject(object);
+        } catch (...) {
+            Application->HandleException(inspector);
+        }
+    }
+    TErrors errors;
+    TExceptionEvent saved;
+    TObjectInspector* inspector = nullptr;
+    TFlaky* flaky = nullptr;
+};
+
+TEST_F(FailingGetter, AnUnreadablePropertyIsLeftOutWhateverItRaises) {
+    Select(flaky);
+    EXPECT_EQ(ShownNames(), (std::vector<std::string>{"Name", "Tag", "Left", "Late"}));
+    EXPECT_EQ(errors.Messages, std::vector<std::string>{});
+}
+
+TEST_F(FailingGetter, AFailureWhileRowsAreMadeIsReportedOnceAndLeavesTheWindowEmpty) {
+    TFlaky good;
+    good.SetName("Good");
+    Select(&good);
+    ASSERT_TRUE(inspector->FPropGrid->Visible());
+    ASSERT_EQ(inspector->FPropGrid->RowCount(), 4);
+
+    flaky->GoodReads = 1; // the enumeration reads it, the row's own reading fails
+    Select(flaky);
+    ASSERT_EQ(errors.Messages, std::vector<std::string>{"late failure"});
+    EXPECT_EQ(inspector->FSelection, nullptr);
+    for (TPropGrid* grid : {inspector->FPropGrid, static_cast<TPropGrid*>(inspector->FMethodGrid)}) {
+        EXPECT_EQ(grid->FRows->Count(), 0);
+        EXPECT_FALSE(grid->Visible());
+    }
+    // Repaints and resizes report nothing more.
+    inspector->SetBounds(inspector->Left(), inspector->Top(), 260, 340);
+    inspector->Repaint();
+    Application->ProcessMessages();
+    inspector->RefreshValues();
+    EXPECT_EQ(errors.Messages.size(), 1u);
+
+    // The next selection fills the window again.
+    Select(&good);
+    EXPECT_EQ(inspector->FPropGrid->RowCount(), 4);
+    EXPECT_TRUE(inspector->FPropGrid->Visible());
+    EXPECT_EQ(errors.Messages.size(), 1u);
+    flaky->GoodReads = 1 << 30;
+    inspector->SelectObject(flaky); // the window lets go of good before it goes
+}
+
+} // namespace

@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -335,6 +336,15 @@ QMargins QtFrameMargins(HWND h) {
     return wh ? wh->frameMargins() : QMargins();
 }
 
+void FollowFrame(HWND h) {
+    if (!LiveWindow(h) || !h->IsTopLevel()) return;
+    const QMargins live = QtFrameMargins(h);
+    if (live == h->Frame) return;
+    // The outer rectangle the program asked for, with the frame it was placed in then.
+    const QRect outer = h->Rect.marginsAdded(h->Frame);
+    SetWindowPos(h, nullptr, outer.x(), outer.y(), outer.width(), outer.height(), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 HWND RootWindow(HWND h) {
     while (h && h->Parent)
         h = h->Parent;
@@ -469,6 +479,28 @@ bool TWindowWidget::event(QEvent* e) {
         auto it = std::find(list.rbegin(), list.rend(), this);
         if (it != list.rend()) list.erase(std::next(it).base());
     }};
+
+    // The window manager's frame is known only once the window is mapped, and shows first in these.
+    switch (e->type()) {
+    case QEvent::Paint:
+    case QEvent::Show:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::WindowActivate:
+        if (Window->IsTopLevel() && !Window->FrameCheckQueued && QtFrameMargins(Window) != Window->Frame) {
+            // Not from inside Qt's painting or geometry handling: from the event loop.
+            Window->FrameCheckQueued = true;
+            HWND h = Window;
+            QTimer::singleShot(0, this, [this, h] {
+                if (Window != h || !LiveWindow(h)) return;
+                h->FrameCheckQueued = false;
+                QtEntry([h] { FollowFrame(h); });
+            });
+        }
+        break;
+    default:
+        break;
+    }
 
     switch (e->type()) {
     case QEvent::KeyPress:
@@ -967,7 +999,10 @@ BOOL SetWindowPos(HWND h, HWND insertAfter, int x, int y, int cx, int cy, UINT f
         QSize oldClient = h->ClientSize();
         if (geometry) {
             QRect target(wp.x, wp.y, wp.cx, wp.cy);
-            if (h->IsTopLevel()) target = target.marginsRemoved(QtFrameMargins(h));
+            if (h->IsTopLevel()) {
+                h->Frame = QtFrameMargins(h);
+                target = target.marginsRemoved(h->Frame);
+            }
             h->Rect = target;
         }
         if ((f & SWP_FRAMECHANGED) && h->IsTopLevel()) UpdateTopLevelFlags(h);

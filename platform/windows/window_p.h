@@ -72,6 +72,11 @@ struct TWindow {
 
     QRect Rect;
     QMargins NonClient;
+    // A top-level window's frame from the window manager, as Rect was last placed inside it: the
+    // program's Left/Top/Width/Height are the frame's, so when the manager's frame becomes known (once
+    // the window is mapped) or changes, the client area is placed anew inside the same outer rectangle.
+    QMargins Frame;
+    bool FrameCheckQueued = false;
     QImage Backing;           // Format_RGB32, Rect's size
     QRegion Update;           // client coordinates
     bool EraseNeeded = false; // the next BeginPaint sends WM_ERASEBKGND
@@ -209,6 +214,9 @@ HWND InputWindowFromPoint(QPoint screen);
 void ApplyGeometry(HWND h, const QRect& oldRect, bool recalcFrame, bool& clientSized, bool& clientMoved);
 // The frame Qt draws around a top-level window with a caption (zero for the others).
 QMargins QtFrameMargins(HWND h);
+// Places a top-level window's client area anew inside its outer rectangle when the window manager's
+// frame differs from the one it was placed in (see Frame).
+void FollowFrame(HWND h);
 // Points the open contexts of a window at its current backing image and client area.
 void RetargetDCs(HWND h);
 // A destroyed window's contexts draw nowhere until released.

@@ -4,14 +4,19 @@
 #include "platform/rtl/sysutils.h"
 #include "platform/windows/gdi_p.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace metafile {
 
 namespace {
 
+// Far outside any surface, coordinates are cut so they stay integers the drawing functions take.
+int Clamp(double v) {
+    return int(std::lround(std::clamp(v, -1.0e6, 1.0e6)));
+}
 POINT Round(QPointF p) {
-    return POINT{int(std::lround(p.x())), int(std::lround(p.y()))};
+    return POINT{Clamp(p.x()), Clamp(p.y())};
 }
 
 // Drawing records become GDI calls on one context. The pen, brush and font are made when a record
@@ -62,7 +67,7 @@ public:
     void RoundRect(const TDrawState& s, const QRectF& r, QSizeF corner) override {
         Apply(s, true, true, false);
         POINT a = Round(r.topLeft()), b = Round(r.bottomRight());
-        ::RoundRect(FDC, a.X, a.Y, b.X, b.Y, int(std::lround(corner.width())), int(std::lround(corner.height())));
+        ::RoundRect(FDC, a.X, a.Y, b.X, b.Y, Clamp(corner.width()), Clamp(corner.height()));
     }
     void Ellipse(const TDrawState& s, const QRectF& r) override {
         Apply(s, true, true, false);
@@ -150,7 +155,8 @@ private:
             HBRUSH made = nullptr;
             if (s.Brush.Style == BS_PATTERN) {
                 try {
-                    HBITMAP pattern = ReadDib(s.Brush.Dib.data(), s.Brush.Dib.size(), 0, nullptr);
+                    if (!s.Brush.Dib) throw EInvalidGraphic(SInvalidBitmap);
+                    HBITMAP pattern = ReadDib(s.Brush.Dib->data(), s.Brush.Dib->size(), 0, nullptr);
                     made = CreatePatternBrush(pattern);
                     DeleteObject(pattern);
                 } catch (const Exception&) {

@@ -17,6 +17,7 @@
 #include <QRegion>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -40,8 +41,13 @@ struct TBrushSpec {
     int Style = BS_SOLID; // BS_SOLID, BS_NULL, BS_HATCHED, BS_PATTERN
     int Hatch = 0;
     COLORREF Color = 0xFFFFFF;
-    std::vector<uint8_t> Dib; // BS_PATTERN: header, colour table and pixels of the pattern
-    bool operator==(const TBrushSpec&) const = default;
+    // BS_PATTERN: header, colour table and pixels of the pattern; shared, so saved states and the
+    // object table never copy a large pattern.
+    std::shared_ptr<const std::vector<uint8_t>> Dib;
+    bool operator==(const TBrushSpec& o) const {
+        return Style == o.Style && Hatch == o.Hatch && Color == o.Color &&
+               (Dib == o.Dib || (Dib && o.Dib && *Dib == *o.Dib));
+    }
 };
 
 struct TFontSpec {

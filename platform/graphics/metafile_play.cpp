@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <set>
 #include <unordered_map>
 #include <variant>
 
@@ -180,12 +181,14 @@ protected:
         TDrawState& s = FCtx.Draw;
         s.Pen.Style = FCtx.Pen.Style;
         s.Pen.Color = FCtx.Pen.Color;
-        s.Pen.Width = FCtx.Pen.Cosmetic ? 0 : FCtx.Pen.Width * FScale;
+        // Sizes beyond any picture's are cut, so a damaged record never asks for a giant pen or font.
+        constexpr double MaxSize = 4096;
+        s.Pen.Width = FCtx.Pen.Cosmetic ? 0 : std::min(FCtx.Pen.Width * FScale, MaxSize);
         if (!(s.Brush == FCtx.Brush)) s.Brush = FCtx.Brush;
         s.Font.Log = FCtx.Font;
-        s.Font.Log.lfHeight = LONG(std::lround(FCtx.Font.lfHeight * FScaleY));
+        s.Font.Log.lfHeight = LONG(std::lround(std::clamp(FCtx.Font.lfHeight * FScaleY, -MaxSize, MaxSize)));
         if (FCtx.Font.lfHeight != 0 && s.Font.Log.lfHeight == 0) s.Font.Log.lfHeight = FCtx.Font.lfHeight > 0 ? 1 : -1;
-        s.Font.Log.lfWidth = LONG(std::lround(FCtx.Font.lfWidth * FScale));
+        s.Font.Log.lfWidth = LONG(std::lround(std::clamp(FCtx.Font.lfWidth * FScale, -MaxSize, MaxSize)));
         s.Clip = FCtx.Clip;
         return s;
     }
@@ -810,7 +813,7 @@ private:
         case EMR_CREATEDIBPATTERNBRUSHPT: {
             TBrushSpec b;
             b.Style = BS_PATTERN;
-            b.Dib = Dib(r, r.U32(16), r.U32(20), r.U32(24), r.U32(28));
+            b.Dib = std::make_shared<const std::vector<uint8_t>>(Dib(r, r.U32(16), r.U32(20), r.U32(24), r.U32(28)));
             CreateObject(r.U32(8), b);
             break;
         }
@@ -1103,14 +1106,16 @@ private:
         return pts;
     }
 
-    // The lowest free slot takes each new object, as old-style metafiles number them.
+    // The lowest free slot takes each new object, as old-style metafiles number them; the free slots
+    // are kept ordered, so a full table costs no scan per object.
     void CreateObject(TObject object) {
-        for (size_t i = 0; i < FObjects.size(); ++i)
-            if (!FUsed[i]) {
-                FObjects[i] = std::move(object);
-                FUsed[i] = true;
-                return;
-            }
+        if (!FFree.empty()) {
+            size_t i = *FFree.begin();
+            FFree.erase(FFree.begin());
+            FObjects[i] = std::move(object);
+            FUsed[i] = true;
+            return;
+        }
         if (FObjects.size() >= 65535) Damaged();
         FObjects.push_back(std::move(object));
         FUsed.push_back(true);
@@ -1314,9 +1319,10 @@ private:
         }
         case META_DELETEOBJECT: {
             uint16_t i = PU(r, 0);
-            if (i < FObjects.size()) {
+            if (i < FObjects.size() && FUsed[i]) {
                 FObjects[i] = std::monostate{};
                 FUsed[i] = false;
+                FFree.insert(i);
             }
             break;
         }
@@ -1344,7 +1350,7 @@ private:
             TBrushSpec b;
             b.Style = BS_PATTERN;
             const uint8_t* dib = r.Span(10, 0, 1);
-            b.Dib.assign(dib, r.P + r.Size);
+            b.Dib = std::make_shared<const std::vector<uint8_t>>(dib, r.P + r.Size);
             CreateObject(b);
             break;
         }
@@ -1409,6 +1415,7 @@ private:
     const TMetafileData& FData;
     std::vector<TObject> FObjects;
     std::vector<bool> FUsed;
+    std::set<size_t> FFree;
 };
 
 // Collects the bounds of everything drawn (sink units), for old-style files that say nothing of

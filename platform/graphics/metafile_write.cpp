@@ -319,7 +319,7 @@ protected:
         }
         case Brush: {
             std::optional<TSplitDib> dib;
-            if (s.Brush.Style == BS_PATTERN) dib = SplitDib(s.Brush.Dib);
+            if (s.Brush.Style == BS_PATTERN && s.Brush.Dib) dib = SplitDib(*s.Brush.Dib);
             if (dib)
                 Emit(U_EMRCREATEDIBPATTERNBRUSHPT_set(
                     index, U_DIB_RGB_COLORS, reinterpret_cast<PU_BITMAPINFO>(dib->Info.data()),
@@ -546,7 +546,7 @@ protected:
         }
         case Brush: {
             std::optional<TSplitDib> dib;
-            if (s.Brush.Style == BS_PATTERN) dib = SplitDib(s.Brush.Dib);
+            if (s.Brush.Style == BS_PATTERN && s.Brush.Dib) dib = SplitDib(*s.Brush.Dib);
             if (dib)
                 Emit(U_WMRDIBCREATEPATTERNBRUSH_set(U_BS_DIBPATTERNPT, U_DIB_RGB_COLORS,
                                                     reinterpret_cast<const U_BITMAPINFO*>(dib->Info.data()),

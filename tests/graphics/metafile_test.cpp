@@ -707,6 +707,44 @@ TEST(MetafileDamage, DamagedTruncatedAndOversizedFilesRaiseAndChangeNothing) {
     }
 }
 
+// Bytes changed at random places: every result either loads and draws, or raises the metafile's own
+// error; nothing else escapes, nothing crashes (the sanitizer build checks the reads).
+TEST(MetafileDamage, RandomlyChangedFilesLoadAndDrawOrRaise) {
+    TempDir dir;
+    WriteEmfScene(dir.File("scene.emf"));
+    WriteWmfScene(dir.File("placeable.wmf"), true);
+    WriteWmfScene(dir.File("bare.wmf"), false);
+    uint32_t seed = 2024;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    for (const char* name : {"scene.emf", "placeable.wmf", "bare.wmf"}) {
+        const std::vector<uint8_t> good = dir.Read(name);
+        int loaded = 0, refused = 0;
+        for (int round = 0; round < 300; ++round) {
+            std::vector<uint8_t> bad = good;
+            int changes = 1 + int(next() % 4);
+            for (int i = 0; i < changes; ++i) {
+                size_t at = next() % bad.size();
+                bad[at] = uint8_t(next() >> 24);
+            }
+            if (round % 10 == 9) bad.resize(next() % bad.size());
+            TMetafile m;
+            try {
+                m.LoadFromBytes(bad);
+            } catch (const EInvalidGraphic& e) {
+                EXPECT_STREQ(e.what(), SInvalidMetafile);
+                EXPECT_TRUE(m.Empty());
+                ++refused;
+                continue;
+            }
+            ++loaded;
+            if (m.Width() > 0 && m.Height() > 0 && int64_t(m.Width()) * m.Height() <= 250000) Render(m);
+            Render(m, 50, 50);
+        }
+        EXPECT_GT(loaded, 0) << name;
+        EXPECT_GT(refused, 0) << name;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Pictures of every registered kind.
 

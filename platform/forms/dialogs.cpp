@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QGridLayout>
 #include <QLabel>
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -421,6 +423,24 @@ QFont ToQFont(TFont& font) {
     f.setItalic(style.Contains(fsItalic));
     f.setUnderline(style.Contains(fsUnderline));
     f.setStrikeOut(style.Contains(fsStrikeOut));
+    // The dialog picks the face's style by name and falls back to the first one it lists ("Oblique"
+    // for DejaVu Sans, whose upright style is "Book"), so an unchanged OK would make the font italic:
+    // name the face's own style with the font's weight and slant, the plainest (shortest name) of equals.
+    QString family = f.family();
+    const int weight = f.bold() ? QFont::Bold : QFont::Normal;
+    QString best;
+    int bestDistance = 0;
+    for (const QString& name : QFontDatabase::styles(family)) {
+        QFont face = QFontDatabase::font(family, name, 12);
+        if ((face.style() != QFont::StyleNormal) != f.italic()) continue;
+        int distance = std::abs(face.weight() - weight);
+        if (best.isEmpty() || distance < bestDistance ||
+            (distance == bestDistance && name.size() < best.size())) {
+            best = name;
+            bestDistance = distance;
+        }
+    }
+    if (!best.isEmpty()) f.setStyleName(best);
     return f;
 }
 

@@ -489,6 +489,26 @@ TEST(FontDialog, ShowsTheSubstitutedFaceAndKeepsTheNameWhenOnlyTheSizeChanges) {
     EXPECT_EQ(dialog.Font()->Color(), clMaroon);
 }
 
+// OK without a change gives the font back as it came, whatever its weight and slant.
+class FontDialogUnchanged : public ::testing::TestWithParam<TFontStyles> {};
+
+TEST_P(FontDialogUnchanged, KeepsTheStyleOnOk) {
+    TFontDialog dialog;
+    dialog.Font()->SetName("MS Sans Serif");
+    dialog.Font()->SetSize(8);
+    dialog.Font()->SetStyle(GetParam());
+    bool ok = DriveDialog<QFontDialog>([&] { return dialog.Execute(); },
+                                       [&](QFontDialog& d) { StandardButton(d, QDialogButtonBox::Ok)->click(); });
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(std::string(dialog.Font()->Name()), "MS Sans Serif");
+    EXPECT_EQ(dialog.Font()->Size(), 8);
+    EXPECT_EQ(dialog.Font()->Style(), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, FontDialogUnchanged,
+                         ::testing::Values(TFontStyles(), TFontStyles({fsBold}), TFontStyles({fsItalic}),
+                                           TFontStyles({fsBold, fsItalic})));
+
 class FontDialogAnswer : public ::testing::TestWithParam<bool> {};
 
 TEST_P(FontDialogAnswer, WritesTheFontBackOnOkOnlyWithOneChangeNotice) {

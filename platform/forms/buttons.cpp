@@ -3,6 +3,7 @@
 #include "platform/windows/gdi.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <array>
 
 // ---------------------------------------------------------------------------------------------------
@@ -177,15 +178,20 @@ TRect DrawButtonFace(TCanvas* canvas, const TRect& client, TPoint offset, const 
     int gl = horizontal ? g.cx : g.cy;
     int tl = horizontal ? t.cx : t.cy;
     if (!hasGlyph || caption.empty()) spacing = 0;
+    // Typed margins and spacings reach the limits of int: the sums are computed wide.
+    const std::int64_t free = std::int64_t(avail) - gl - tl;
     if (margin == -1) {
         if (spacing == -1) {
-            margin = spacing = (avail - gl - tl) / 3;
+            margin = spacing = SaturateInt(free / 3);
         } else {
-            margin = (avail - gl - spacing - tl) / 2;
+            margin = SaturateInt((free - spacing) / 2);
         }
     } else if (spacing == -1) {
-        spacing = (avail - margin - gl - tl) / 2;
+        spacing = SaturateInt((free - margin) / 2);
     }
+    // A margin or spacing wider than the button puts the glyph or text just outside it.
+    margin = std::min(margin, std::max(avail, 0));
+    spacing = std::min(spacing, std::max(avail, 0));
     TPoint gp, tp;
     int cx = client.Left + offset.X, cy = client.Top + offset.Y;
     switch (layout) {

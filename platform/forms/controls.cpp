@@ -162,13 +162,14 @@ TRect TControl::ClientRect() {
 
 void TControl::SetClientSize(int width, int height) {
     TRect client = ClientRect();
-    SetBounds(FLeft, FTop, FWidth - client.Right + width, FHeight - client.Bottom + height);
+    SetBounds(FLeft, FTop, SaturatedAdd(SaturatedSub(FWidth, client.Right), width),
+              SaturatedAdd(SaturatedSub(FHeight, client.Bottom), height));
 }
 
 TPoint TControl::ClientOrigin() {
     if (!FParent) throw EInvalidOperation(Format(SParentRequired, {Name()}));
     TPoint p = FParent->ClientOrigin();
-    return {p.X + FLeft, p.Y + FTop};
+    return {SaturatedAdd(p.X, FLeft), SaturatedAdd(p.Y, FTop)};
 }
 
 TPoint TControl::ClientToScreen(TPoint p) {

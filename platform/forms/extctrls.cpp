@@ -4,6 +4,7 @@
 #include "platform/windows/gdi.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <vector>
 
@@ -12,6 +13,12 @@ void Frame3D(TCanvas* canvas, TRect& rect, TColor topColor, TColor bottomColor, 
     canvas->Pen()->SetStyle(psSolid);
     canvas->Pen()->SetMode(pmCopy);
     for (int i = 0; i < width; ++i) {
+        // A frame wider than the rectangle draws until the rectangle is used up (a typed BevelWidth
+        // of 2147483647 is as cheap as a fitting one).
+        if (rect.IsEmpty()) {
+            rect = Rect(rect.Left, rect.Top, rect.Left, rect.Top);
+            return;
+        }
         int right = rect.Right - 1, bottom = rect.Bottom - 1;
         canvas->Pen()->SetColor(topColor);
         TPoint topLeft[] = {{rect.Left, bottom}, {rect.Left, rect.Top}, {right, rect.Top}};
@@ -96,11 +103,16 @@ void TCustomPanel::SetBorderStyle(TBorderStyle value) {
 }
 
 void TCustomPanel::AdjustClientRect(TRect& rect) {
-    int inset = FBorderWidth;
+    std::int64_t inset = FBorderWidth;
     if (FBorderStyle == bsSingle) ++inset;
     if (FBevelOuter != bvNone) inset += FBevelWidth;
     if (FBevelInner != bvNone) inset += FBevelWidth;
-    rect = rect.Inflate(-inset, -inset);
+    // Frames wider than the panel leave an empty client area where the frames meet.
+    const int dx = int(std::min<std::int64_t>(inset, std::max(0, rect.Width()) / 2));
+    const int dy = int(std::min<std::int64_t>(inset, std::max(0, rect.Height()) / 2));
+    rect = rect.Inflate(-dx, -dy);
+    if (inset > dx) rect.Right = rect.Left;
+    if (inset > dy) rect.Bottom = rect.Top;
 }
 
 void TCustomPanel::Paint() {

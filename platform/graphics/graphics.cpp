@@ -3,6 +3,8 @@
 #include "platform/windows/gdi_p.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 COLORREF ColorToRGB(TColor color) {
     int32_t c = int32_t(color);
@@ -99,7 +101,13 @@ int TFont::Size() const {
     return -MulDiv(FHeight, 72, FPixelsPerInch);
 }
 void TFont::SetSize(int value) {
-    SetHeight(-MulDiv(value, FPixelsPerInch, 72));
+    // The height must hold the size in pixels, or the size would read back as another number.
+    const std::int64_t height = -(std::int64_t(value) * FPixelsPerInch + (value < 0 ? -36 : 36)) / 72;
+    if (height < -INT_MAX || height > INT_MAX) {
+        const int limit = int(std::int64_t(INT_MAX) * 72 / FPixelsPerInch);
+        throw EInvalidOperation(Format(SFontSizeRange, {-limit, limit}));
+    }
+    SetHeight(int(height));
 }
 void TFont::SetStyle(TFontStyles value) {
     if (FStyle == value) return;

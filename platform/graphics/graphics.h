@@ -23,6 +23,7 @@
 COLORREF ColorToRGB(TColor color);
 
 // Resource texts of the picture file formats.
+inline constexpr char SFontSizeRange[] = "Font size must be between %d and %d";
 inline constexpr char SVAllFilter[] = "All";
 inline constexpr char SVBitmaps[] = "Bitmaps";
 inline constexpr char SVIcons[] = "Icons";
@@ -75,7 +76,8 @@ public:
     void SetName(const TFontName& value);
     TFontPitch Pitch() const { return FPitch; }
     void SetPitch(TFontPitch value);
-    // Points: -Height × 72 / PixelsPerInch, rounded.
+    // Points: -Height × 72 / PixelsPerInch, rounded. A size whose height is no int raises
+    // EInvalidOperation SFontSizeRange, and the font stays as it was.
     int Size() const;
     void SetSize(int value);
     TFontStyles Style() const { return FStyle; }

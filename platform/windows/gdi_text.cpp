@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <map>
@@ -115,6 +116,8 @@ bool SameAsciiText(std::string_view a, std::string_view b) {
 
 // The default character height when a font asks for none (lfHeight 0).
 constexpr int DefaultPixelSize = 12;
+// The tallest characters drawn.
+constexpr int MaxPixelSize = 4096;
 
 QFont ResolveFont(const LOGFONT& lf) {
     std::string face = lf.lfFaceName.empty() ? std::string("MS Sans Serif") : lf.lfFaceName;
@@ -132,9 +135,9 @@ QFont ResolveFont(const LOGFONT& lf) {
         f.setFixedPitch(true);
         f.setStyleHint(QFont::TypeWriter, QFont::NoAntialias);
     }
-    int pixels = DefaultPixelSize;
+    std::int64_t pixels = DefaultPixelSize;
     if (lf.lfHeight < 0) {
-        pixels = -lf.lfHeight;
+        pixels = -std::int64_t(lf.lfHeight);
     } else if (lf.lfHeight > 0) {
         // A cell height: scale the character height so that ascent + descent come out at lfHeight,
         // measured on the face that serves any height (a bitmap face has only its own).
@@ -142,12 +145,14 @@ QFont ResolveFont(const LOGFONT& lf) {
         probe.setPixelSize(100);
         QFontMetrics fm(probe);
         int cell = std::max(1, fm.ascent() + fm.descent());
-        pixels = std::max(1, (int(lf.lfHeight) * 100 + cell / 2) / cell);
+        pixels = (std::int64_t(lf.lfHeight) * 100 + cell / 2) / cell;
     }
-    pixels = std::max(1, pixels);
+    // Heights come from typed values of any size; characters taller than any screen are drawn at
+    // MaxPixelSize, so that drawing one costs what the screen can show.
+    const int size = int(std::clamp<std::int64_t>(pixels, 1, MaxPixelSize));
     const bool styled = weight > FW_MEDIUM || lf.lfItalic;
-    f.setFamily(QString::fromStdString(SubstituteFontFace(face, pixels, styled)));
-    f.setPixelSize(pixels);
+    f.setFamily(QString::fromStdString(SubstituteFontFace(face, size, styled)));
+    f.setPixelSize(size);
     return f;
 }
 

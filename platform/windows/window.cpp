@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
@@ -212,7 +213,7 @@ void UpdateTopLevelFlags(HWND h) {
     Qt::WindowFlags f = TopLevelFlags(h);
     if (h->Widget->windowFlags() == f) return;
     h->Widget->setWindowFlags(f);
-    h->Widget->setGeometry(h->Rect);
+    h->Widget->setGeometry(QtTopLevelGeometry(h));
     if (h->Style & WS_VISIBLE) ShowWidget(h, false);
 }
 
@@ -239,13 +240,14 @@ void PushGeometry(HWND h) {
     if (!w) return;
     if (h->IsTopLevel()) {
         bool fixed = (h->Style & WS_CAPTION) == WS_CAPTION && !(h->Style & WS_THICKFRAME);
+        const QRect g = QtTopLevelGeometry(h);
         if (fixed) {
-            w->setFixedSize(h->Rect.size());
+            w->setFixedSize(g.size());
         } else {
             w->setMinimumSize(0, 0);
             w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         }
-        if (w->geometry() != h->Rect) w->setGeometry(h->Rect);
+        if (w->geometry() != g) w->setGeometry(g);
         UpdateChildMask(h);
     } else {
         QRect g(h->Rect.topLeft() + h->Parent->ClientOffset(), h->Rect.size());
@@ -371,11 +373,11 @@ void RetargetDCs(HWND h) {
         d.DC->Flush();
         d.DC->Target = &h->Backing;
         if (d.WholeWindow) {
-            d.DC->Origin = QPoint(0, 0);
-            d.DC->Bounds = QRect(QPoint(0, 0), h->Rect.size());
+            d.DC->Origin = h->BackingOrigin();
+            d.DC->Bounds = WholeWindowBounds(h);
         } else {
-            d.DC->Origin = h->ClientOffset();
-            d.DC->Bounds = QRect(QPoint(0, 0), h->ClientSize());
+            d.DC->Origin = h->ClientOffset() + h->BackingOrigin();
+            d.DC->Bounds = ClientBounds(h);
         }
     }
 }
@@ -388,6 +390,73 @@ void OrphanDCs(HWND h) {
         d.DC->Window = nullptr;
     }
     h->DCs.clear();
+}
+
+namespace {
+
+// The screens together, in screen coordinates; a large square when there is no screen at all.
+QRect ScreensRect() {
+    QRect all;
+    if (qApp)
+        for (QScreen* s : QGuiApplication::screens())
+            all |= s->geometry();
+    return all.isEmpty() ? QRect(0, 0, 4096, 4096) : all;
+}
+
+// The part of h that can be seen, in window coordinates: inside the screens for a top-level window,
+// inside what its parent's client area shows for a child.
+QRect SeenPart(HWND h) {
+    QRect whole(QPoint(0, 0), h->Rect.size().expandedTo(QSize(0, 0)));
+    if (h->IsTopLevel()) return whole & ScreensRect().translated(-h->Rect.topLeft());
+    HWND p = h->Parent;
+    QRect parentSeen = p->Seen & p->ClientInWindow();
+    return whole & parentSeen.translated(-(p->ClientOffset() + h->Rect.topLeft()));
+}
+
+} // namespace
+
+QRect WindowRectOf(int x, int y, int width, int height) {
+    // Qt's rectangles keep their far edge: a size is kept as long as that edge is an int.
+    auto fit = [](int at, int size) {
+        return int(std::clamp<std::int64_t>(size, 0, std::int64_t(INT_MAX) - std::max(at, 0)));
+    };
+    return QRect(x, y, fit(x, width), fit(y, height));
+}
+
+QRect QtTopLevelGeometry(HWND h) {
+    return QRect(h->Rect.topLeft(), h->Rect.size().boundedTo(ScreensRect().size()));
+}
+
+void UpdateBacking(HWND h) {
+    const QRect seen = SeenPart(h);
+    if (seen != h->Seen) {
+        FlushSurface(&h->Backing);
+        QImage image;
+        if (!seen.isEmpty()) {
+            image = QImage(seen.size(), QImage::Format_RGB32);
+            image.fill(ColorRefToQColor(ClassBackgroundColor(h)));
+            if (!h->Backing.isNull()) {
+                QPainter p(&image);
+                p.drawImage(h->Seen.topLeft() - seen.topLeft(), h->Backing);
+            }
+        }
+        // What comes into view (moved or scrolled there) was never drawn: it is painted now.
+        QRegion fresh = QRegion(seen) - QRegion(h->Seen);
+        h->Backing = std::move(image);
+        h->Seen = seen;
+        if (!fresh.isEmpty() && IsWindowVisible(h)) {
+            QRegion client = fresh.translated(-h->ClientOffset()) & QRect(QPoint(0, 0), h->ClientSize());
+            if (!client.isEmpty()) {
+                h->Update += client;
+                h->EraseNeeded = true;
+            }
+            if (!(QRegion(h->ClientInWindow()).contains(fresh.boundingRect()))) h->FrameDirty = true;
+            QueuePaint(h);
+        }
+    }
+    RetargetDCs(h);
+    for (HWND c : h->Children)
+        UpdateBacking(c);
 }
 
 void ApplyGeometry(HWND h, const QRect& oldRect, bool recalcFrame, bool& clientSized, bool& clientMoved) {
@@ -403,19 +472,7 @@ void ApplyGeometry(HWND h, const QRect& oldRect, bool recalcFrame, bool& clientS
         h->NonClient = QMargins(std::max(0, r.Left - window.Left), std::max(0, r.Top - window.Top),
                                 std::max(0, window.Right - r.Right), std::max(0, window.Bottom - r.Bottom));
     }
-    QSize size = h->Rect.size().expandedTo(QSize(0, 0));
-    if (h->Backing.size() != size) {
-        FlushSurface(&h->Backing);
-        QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-        image.fill(ColorRefToQColor(ClassBackgroundColor(h)));
-        if (!h->Backing.isNull()) {
-            QPainter p(&image);
-            p.drawImage(0, 0, h->Backing);
-        }
-        if (size.isEmpty()) image = QImage(); // nothing to draw on
-        h->Backing = std::move(image);
-    }
-    RetargetDCs(h);
+    UpdateBacking(h);
     PushGeometry(h);
     for (HWND c : h->Children)
         UpdateChildMask(c);
@@ -548,7 +605,7 @@ bool TWindowWidget::event(QEvent* e) {
         return QWidget::event(e);
     case QEvent::Move:
     case QEvent::Resize:
-        if (Window->IsTopLevel() && isWindow() && geometry() != Window->Rect && isVisible()) {
+        if (Window->IsTopLevel() && isWindow() && geometry() != QtTopLevelGeometry(Window) && isVisible()) {
             // The window system moved or resized the window (the user dragged its frame).
             HWND h = Window;
             QRect g = geometry();
@@ -574,7 +631,7 @@ void TWindowWidget::paintEvent(QPaintEvent* e) {
     FlushSurface(&h->Backing);
     QPainter p(this);
     p.setClipRegion(e->region());
-    if (!h->Backing.isNull()) p.drawImage(0, 0, h->Backing);
+    if (!h->Backing.isNull()) p.drawImage(h->Seen.topLeft(), h->Backing);
     QRect caret;
     if (CaretShownOn(h, caret)) {
         p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
@@ -738,7 +795,7 @@ HWND CreateWindowExA(DWORD exStyle, const char* className, const char* windowNam
     h->Owner = child ? nullptr : (parent ? RootWindow(parent) : nullptr);
     h->NoActivate = !child && (exStyle & WS_EX_NOACTIVATE);
     h->Extra.assign(size_t(std::max(0, cls->Info.cbWndExtra) + sizeof(LONG_PTR) - 1) / sizeof(LONG_PTR), 0);
-    h->Rect = QRect(x, y, std::max(0, width), std::max(0, height));
+    h->Rect = WindowRectOf(x, y, width, height);
     if (style & WS_VSCROLL) h->Bars[SB_VERT].Max = 100;
     if (style & WS_HSCROLL) h->Bars[SB_HORZ].Max = 100;
     User().Live.insert(h);
@@ -998,7 +1055,7 @@ BOOL SetWindowPos(HWND h, HWND insertAfter, int x, int y, int cx, int cy, UINT f
     if (geometry || (f & SWP_FRAMECHANGED)) {
         QSize oldClient = h->ClientSize();
         if (geometry) {
-            QRect target(wp.x, wp.y, wp.cx, wp.cy);
+            QRect target = WindowRectOf(wp.x, wp.y, wp.cx, wp.cy);
             if (h->IsTopLevel()) {
                 h->Frame = QtFrameMargins(h);
                 target = target.marginsRemoved(h->Frame);
@@ -1147,7 +1204,7 @@ BOOL IsWindowEnabled(HWND h) {
 BOOL GetWindowRect(HWND h, RECT* rect) {
     if (!LiveWindow(h) || !rect) return FALSE;
     QRect r = h->IsTopLevel() ? OuterRect(h) : QRect(WindowOriginOnScreen(h), h->Rect.size());
-    *rect = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    *rect = Bounds(r.left(), r.top(), r.width(), r.height());
     return TRUE;
 }
 
@@ -1267,7 +1324,7 @@ LONG_PTR SetWindowLongA(HWND h, int index, LONG_PTR value) {
             h->Owner = owner ? RootWindow(owner) : nullptr;
             bool visible = h->Style & WS_VISIBLE;
             h->Widget->setParent(QtParentOf(h), TopLevelFlags(h));
-            h->Widget->setGeometry(h->Rect);
+            h->Widget->setGeometry(QtTopLevelGeometry(h));
             if (visible) ShowWidget(h, false);
         }
         break;

@@ -77,7 +77,10 @@ struct TWindow {
     // the window is mapped) or changes, the client area is placed anew inside the same outer rectangle.
     QMargins Frame;
     bool FrameCheckQueued = false;
-    QImage Backing;           // Format_RGB32, Rect's size
+    // Format_RGB32, covering Seen: only the part of the window that can be on screen, so that a
+    // window of any size costs no more than the screen (a typed Width of 1000000).
+    QImage Backing;
+    QRect Seen;               // window coordinates; empty when nothing of the window can be seen
     QRegion Update;           // client coordinates
     bool EraseNeeded = false; // the next BeginPaint sends WM_ERASEBKGND
     bool FrameDirty = false;  // the non-client area waits for WM_NCPAINT
@@ -110,8 +113,10 @@ struct TWindow {
                      std::max(0, Rect.height() - NonClient.top() - NonClient.bottom()));
     }
     QPoint ClientOffset() const { return QPoint(NonClient.left(), NonClient.top()); }
-    // The client area in the window's own (backing image) coordinates.
+    // The client area in the window's own coordinates.
     QRect ClientInWindow() const { return QRect(ClientOffset(), ClientSize()); }
+    // Where window point (0, 0) lies in the backing image.
+    QPoint BackingOrigin() const { return -Seen.topLeft(); }
 };
 
 // The widget behind a window. It shows the backing image and turns Qt's events into messages.
@@ -219,6 +224,13 @@ QMargins QtFrameMargins(HWND h);
 void FollowFrame(HWND h);
 // Points the open contexts of a window at its current backing image and client area.
 void RetargetDCs(HWND h);
+// Fits h's backing image to the part of it that can be seen now, and its descendants' to theirs.
+void UpdateBacking(HWND h);
+// The geometry of a top-level window's widget: its rectangle, no larger than the screens (the window
+// system's own buffers are as large as the widget).
+QRect QtTopLevelGeometry(HWND h);
+// A window's rectangle from the values given, its size narrowed where its far edge would pass INT_MAX.
+QRect WindowRectOf(int x, int y, int width, int height);
 // A destroyed window's contexts draw nowhere until released.
 void OrphanDCs(HWND h);
 
@@ -309,6 +321,10 @@ template <class F> void PaintWith(HWND h, WPARAM wParam, F&& paint) {
 // and what the user sees, child windows included.
 QImage* WindowBackingImage(HWND h);
 QImage WindowClientImage(HWND h);
+// What a context of the whole window and of its client area may draw on, in their own coordinates:
+// the part of the window that can be seen.
+QRect WholeWindowBounds(HWND h);
+QRect ClientBounds(HWND h);
 QImage GrabWindow(HWND h);
 // The Qt widget behind a window, for tests and for the forms layer (palette, native dialogs' parent).
 QWidget* WindowWidget(HWND h);

@@ -52,10 +52,9 @@ QTimer& ShowTimer() {
 HDC OpenDC(HWND h, bool wholeWindow, std::optional<QRegion> clip) {
     HDC dc;
     if (wholeWindow)
-        dc = CreateSurfaceDC(&h->Backing, h, QPoint(0, 0), QRect(QPoint(0, 0), h->Rect.size()),
-                             std::move(clip));
+        dc = CreateSurfaceDC(&h->Backing, h, h->BackingOrigin(), WholeWindowBounds(h), std::move(clip));
     else
-        dc = CreateSurfaceDC(&h->Backing, h, h->ClientOffset(), QRect(QPoint(0, 0), h->ClientSize()),
+        dc = CreateSurfaceDC(&h->Backing, h, h->ClientOffset() + h->BackingOrigin(), ClientBounds(h),
                              std::move(clip));
     h->DCs.push_back({dc, wholeWindow});
     WindowDCs().insert(dc);
@@ -334,7 +333,15 @@ QImage* WindowBackingImage(HWND h) {
 QImage WindowClientImage(HWND h) {
     if (!LiveWindow(h)) return QImage();
     FlushSurface(&h->Backing);
-    return h->Backing.copy(h->ClientInWindow());
+    return h->Backing.copy(h->ClientInWindow().translated(h->BackingOrigin()));
+}
+
+QRect WholeWindowBounds(HWND h) {
+    return QRect(QPoint(0, 0), h->Rect.size()) & h->Seen;
+}
+
+QRect ClientBounds(HWND h) {
+    return (h->ClientInWindow() & h->Seen).translated(-h->ClientOffset());
 }
 
 QImage GrabWindow(HWND h) {

@@ -5,7 +5,8 @@
 
 #include <QImage>
 
-#include <iterator>
+#include <algorithm>
+#include <istream>
 
 struct TIcon::TImage {
     QImage Pixels; // ARGB32: the mask as alpha
@@ -33,6 +34,12 @@ QImage DecodeImage(const std::vector<uint8_t>& d, size_t offset, size_t size) {
     const uint8_t* p = d.data() + offset;
     static const uint8_t png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (std::equal(png, png + 8, p)) {
+        // The size the PNG claims (its IHDR chunk comes first) is checked before it is decoded.
+        if (size < 24) Damaged();
+        auto be32 = [p](size_t at) {
+            return uint32_t(p[at]) << 24 | uint32_t(p[at + 1]) << 16 | uint32_t(p[at + 2]) << 8 | p[at + 3];
+        };
+        CheckPictureSize(be32(16), be32(20));
         QImage img;
         if (!img.loadFromData(p, int(size), "PNG") || img.isNull()) Damaged();
         return img.convertToFormat(QImage::Format_ARGB32);
@@ -144,7 +151,16 @@ void TIcon::Assign(TPersistent* source) {
 }
 
 void TIcon::LoadFromStream(std::istream& stream) {
-    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+    // The directory first: it says how far the images reach, and no more of the stream is read.
+    std::vector<uint8_t> bytes;
+    ReadStreamBytes(stream, bytes, 6);
+    if (bytes.size() == 6 && U16(bytes, 0) == 0 && U16(bytes, 2) == 1) {
+        ReadStreamBytes(stream, bytes, 16 * size_t(U16(bytes, 4)));
+        size_t end = bytes.size();
+        for (size_t e = 6; e + 16 <= bytes.size(); e += 16)
+            end = std::max<size_t>(end, size_t(U32(bytes, e + 12)) + U32(bytes, e + 8));
+        ReadStreamBytes(stream, bytes, end - bytes.size());
+    }
     QImage pixels = DecodeIcon(bytes); // raises before anything changes
     FData = std::move(bytes);
     FImage = std::make_unique<TImage>(TImage{std::move(pixels)});

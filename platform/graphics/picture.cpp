@@ -9,29 +9,6 @@
 #include <iterator>
 #include <sstream>
 
-namespace {
-
-std::vector<uint8_t> ReadAll(std::istream& stream) {
-    // A stream that knows its length (a file) is read in one block; others byte by byte.
-    std::streampos start = stream.tellg();
-    if (start != std::streampos(-1) && stream.seekg(0, std::ios::end)) {
-        std::streamoff length = stream.tellg() - start;
-        stream.seekg(start);
-        if (length >= 0 && stream) {
-            std::vector<uint8_t> bytes(static_cast<size_t>(length));
-            stream.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(length));
-            if (stream.bad() || stream.gcount() != std::streamsize(length)) throw EReadError(SReadError);
-            return bytes;
-        }
-    }
-    stream.clear();
-    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
-    if (stream.bad()) throw EReadError(SReadError);
-    return bytes;
-}
-
-} // namespace
-
 // ---------------------------------------------------------------------------------------------------
 // TGraphic
 
@@ -355,7 +332,14 @@ void TBitmap::Changed(TObject* sender) {
 }
 
 void TBitmap::LoadFromStream(std::istream& stream) {
-    std::vector<uint8_t> bytes = ReadAll(stream);
+    // The header first: a damaged or oversized one is refused before the rest is read, and no more is
+    // read than the header says the file holds.
+    std::vector<uint8_t> bytes;
+    ReadStreamBytes(stream, bytes, BitmapHeadBytes);
+    if (!bytes.empty()) {
+        const size_t needs = BitmapFileNeeds(bytes.data(), bytes.size());
+        if (needs > bytes.size()) ReadStreamBytes(stream, bytes, needs - bytes.size());
+    }
     if (bytes.empty()) {
         // An empty stream is an empty bitmap, as an empty bitmap saves to nothing.
         NewImage(nullptr);

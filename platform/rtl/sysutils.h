@@ -162,6 +162,7 @@ inline constexpr char SInvalidClipFmt[] = "Invalid clipboard format";
 inline constexpr char SCannotOpenClipboard[] = "Cannot open clipboard";
 inline constexpr char SInvalidBitmap[] = "Bitmap image is not valid";
 inline constexpr char SInvalidIcon[] = "Icon image is not valid";
+inline constexpr char SPictureTooLarge[] = "Picture is too large: %d x %d pixels (at most %d pixels)";
 inline constexpr char SInvalidMetafile[] = "Metafile is not valid";
 inline constexpr char SInvalidImage[] = "Invalid stream format";
 inline constexpr char SChangeIconSize[] = "Cannot change the size of an icon";

@@ -53,7 +53,10 @@ constexpr uint32_t BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3;
 // Far beyond any picture this program shows, and small enough that a forged header cannot make it
 // allocate gigabytes.
 constexpr int64_t MaxDimension = 32768;
-constexpr int64_t MaxPixels = int64_t(1) << 26;
+// Run-length codes hold at most this many pixels per byte of the pixel data (a run of 255 pixels in
+// two bytes is 127; whole rows skipped by deltas and line ends make real files reach a few hundred).
+// A file that claims more is a decompression bomb.
+constexpr int64_t MaxRlePixelsPerByte = 1024;
 
 // A channel of a bit-field pixel: where it is and how wide.
 struct TChannel {
@@ -117,9 +120,8 @@ THeader ReadHeader(const TReader& in, size_t at) {
     } else {
         Damaged();
     }
-    if (h.Width <= 0 || h.Height <= 0 || h.Width > MaxDimension || h.Height > MaxDimension ||
-        h.Width * h.Height > MaxPixels)
-        Damaged();
+    if (h.Width <= 0 || h.Height <= 0 || h.Width > MaxDimension || h.Height > MaxDimension) Damaged();
+    CheckPictureSize(h.Width, h.Height);
     switch (h.BitCount) {
     case 1:
     case 4:
@@ -238,6 +240,9 @@ HBITMAP DecodePixels(const TReader& in, const THeader& h, QVector<QRgb> table, s
     bmp->BitCount = h.BitCount;
     std::vector<uint8_t> indices;
     if (h.Compression == BI_RLE4 || h.Compression == BI_RLE8) {
+        // What the codes there are can really hold, before a pixel is allocated.
+        if (pixelsAt > in.Size() || h.Width * h.Height > int64_t(in.Size() - pixelsAt) * MaxRlePixelsPerByte)
+            Damaged();
         indices.assign(size_t(W) * size_t(H), 0);
         DecodeRle(in, pixelsAt, in.Size(), h, indices);
         if (pixelsEnd) *pixelsEnd = in.Size();
@@ -320,7 +325,8 @@ HBITMAP DecodePixels(const TReader& in, const THeader& h, QVector<QRgb> table, s
     }
     bmp->ColorTable = std::move(table);
     bmp->HasAlpha = anyAlpha;
-    bmp->Image = anyAlpha || img.format() == QImage::Format_RGB32 ? std::move(img) : img.convertToFormat(QImage::Format_RGB32);
+    if (!anyAlpha) img.convertTo(QImage::Format_RGB32); // in place: no second image
+    bmp->Image = std::move(img);
     return bmp.release();
 }
 
@@ -332,11 +338,51 @@ HBITMAP ReadDib(const uint8_t* data, size_t size, int heightOverride, size_t* pi
     THeader h = ReadHeader(in, 0);
     if (heightOverride > 0) {
         h.Height = heightOverride;
-        if (h.Width * h.Height > MaxPixels) Damaged();
+        CheckPictureSize(h.Width, h.Height);
     }
     size_t tableEnd = 0;
     QVector<QRgb> table = ReadColorTable(in, h, tableEnd);
     return DecodePixels(in, h, std::move(table), tableEnd, pixelsEnd);
+}
+
+void CheckPictureSize(int64_t width, int64_t height) {
+    if (width > 0 && height > 0 && width * height > MaxPicturePixels)
+        throw EInvalidGraphic(Format(SPictureTooLarge, {width, height, MaxPicturePixels}));
+}
+
+size_t BitmapFileNeeds(const uint8_t* head, size_t size) {
+    if (!head) Damaged();
+    TReader file(head, size);
+    if (file.U8(0) != 'B' || file.U8(1) != 'M') Damaged();
+    const uint32_t offBits = file.U32(10);
+    TReader in(head + 14, size - std::min<size_t>(size, 14));
+    THeader h = ReadHeader(in, 0);
+    const size_t entrySize = h.Core ? 3 : 4;
+    size_t table = h.Compression == BI_BITFIELDS && h.HeaderSize == 40 ? 12 : 0;
+    if (h.BitCount <= 8)
+        table += size_t(h.ColorsUsed ? h.ColorsUsed : (uint32_t(1) << h.BitCount)) * entrySize;
+    else
+        table += size_t(h.ColorsUsed) * entrySize;
+    const size_t pixelsAt = std::max<size_t>(offBits, 14 + h.HeaderSize + table);
+    const size_t rowBytes = size_t(((h.Width * h.BitCount + 31) / 32) * 4);
+    if (h.Compression == BI_RLE4 || h.Compression == BI_RLE8)
+        // The longest coding: a two-byte code for every pixel, and a line end for every row.
+        return pixelsAt + size_t(h.Width * h.Height) * 2 + size_t(h.Height) * 2 + 2;
+    return pixelsAt + rowBytes * size_t(h.Height);
+}
+
+void ReadStreamBytes(std::istream& stream, std::vector<uint8_t>& bytes, size_t count) {
+    constexpr size_t Piece = size_t(1) << 20;
+    while (count > 0 && stream) {
+        const size_t n = std::min(count, Piece), at = bytes.size();
+        bytes.resize(at + n);
+        stream.read(reinterpret_cast<char*>(bytes.data() + at), std::streamsize(n));
+        const size_t got = size_t(stream.gcount());
+        bytes.resize(at + got);
+        if (got < n) break;
+        count -= n;
+    }
+    if (stream.bad()) throw EReadError(SReadError);
 }
 
 HBITMAP ReadBitmapFile(const uint8_t* data, size_t size, bool withFileHeader) {
@@ -366,9 +412,12 @@ std::vector<uint8_t> WriteBitmapFile(HBITMAP bitmap) {
     const int W = img.width(), H = img.height();
     const int bpp = bitmap->BitCount;
     const bool fields = bpp == 16 && bitmap->Rgb565;
+    // Alpha is written where a reader looks for it: in a V4 header whose bit fields name the alpha byte.
+    const bool alpha = bpp == 32 && bitmap->HasAlpha;
+    const size_t infoBytes = alpha ? 108 : 40;
     const size_t tableCount = bpp <= 8 ? size_t(bitmap->ColorTable.size()) : 0;
     const size_t rowBytes = size_t(((int64_t(W) * bpp + 31) / 32) * 4);
-    const size_t headerBytes = 14 + 40 + (fields ? 12 : 0) + tableCount * 4;
+    const size_t headerBytes = 14 + infoBytes + (fields ? 12 : 0) + tableCount * 4;
     const size_t total = headerBytes + rowBytes * size_t(H);
     out.reserve(total);
     auto u16 = [&](uint32_t v) {
@@ -384,17 +433,25 @@ std::vector<uint8_t> WriteBitmapFile(HBITMAP bitmap) {
     u32(uint32_t(total));
     u32(0);
     u32(uint32_t(headerBytes));
-    u32(40);
+    u32(uint32_t(infoBytes));
     u32(uint32_t(W));
     u32(uint32_t(H));
     u16(1);
     u16(uint32_t(bpp));
-    u32(fields ? BI_BITFIELDS : BI_RGB);
+    u32(fields || alpha ? BI_BITFIELDS : BI_RGB);
     u32(uint32_t(rowBytes * size_t(H)));
     u32(0);
     u32(0);
     u32(tableCount == (size_t(1) << (bpp <= 8 ? bpp : 0)) || bpp > 8 ? 0 : uint32_t(tableCount));
     u32(0);
+    if (alpha) {
+        u32(0x00FF0000);
+        u32(0x0000FF00);
+        u32(0x000000FF);
+        u32(0xFF000000);
+        u32(0x73524742); // 'sRGB'
+        out.insert(out.end(), 36 + 12, 0); // end points and gammas, unused for sRGB
+    }
     if (fields) {
         u32(0xF800);
         u32(0x07E0);

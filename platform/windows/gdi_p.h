@@ -11,6 +11,7 @@
 #include <QVector>
 
 #include <cstdint>
+#include <istream>
 #include <memory>
 #include <vector>
 
@@ -92,6 +93,20 @@ struct TGdiRegion : TGdiObject {
 // ---------------------------------------------------------------------------------------------------
 // Bitmap files and resources (BITMAPFILEHEADER + DIB), read with full bounds checks.
 
+// The most pixels a picture file may claim (32 Mi: 8192 x 4096, 128 MB as 32-bit pixels). A file that
+// claims more raises EInvalidGraphic(SPictureTooLarge) before anything is allocated for it.
+constexpr int64_t MaxPicturePixels = int64_t(1) << 25;
+// Raises SPictureTooLarge for more than MaxPicturePixels.
+void CheckPictureSize(int64_t width, int64_t height);
+// The most bytes a .bmp file can need, from its first bytes (file header and DIB header, up to
+// BitmapHeadBytes): the rest of a longer stream is never read. Raises SInvalidBitmap for a header that
+// is damaged and SPictureTooLarge as above.
+constexpr size_t BitmapHeadBytes = 14 + 124;
+size_t BitmapFileNeeds(const uint8_t* head, size_t size);
+// Appends up to count more bytes of stream to bytes (fewer at its end), in pieces, so that a count a
+// header merely claims is not allocated before the bytes are there. A failing stream raises
+// EReadError(SReadError).
+void ReadStreamBytes(std::istream& stream, std::vector<uint8_t>& bytes, size_t count);
 // A bitmap from the bytes of a .bmp file (with its 14-byte file header) or of a bare DIB. Raises
 // EInvalidGraphic(SInvalidBitmap) on any damage. The result is not selected anywhere; ownership passes
 // to the caller (free it with DeleteObject).

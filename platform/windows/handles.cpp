@@ -17,6 +17,21 @@
 #include <new>
 #include <vector>
 
+// The range is no heap the address sanitizer knows: under it, live cells are roots for the leak
+// checker (what a live window holds is not a leak) and freed cells are poisoned (a destroyed window
+// is never touched unseen).
+#if defined(__SANITIZE_ADDRESS__)
+#define TAVRIN_HANDLES_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TAVRIN_HANDLES_ASAN 1
+#endif
+#endif
+#ifdef TAVRIN_HANDLES_ASAN
+#include <sanitizer/asan_interface.h>
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 constexpr size_t kCell = 512;
@@ -61,12 +76,19 @@ struct THandleRange {
         void* cell = Base + Next;
         Next += kCell;
         ++Alive[page];
+#ifdef TAVRIN_HANDLES_ASAN
+        __lsan_register_root_region(cell, kCell);
+#endif
         return cell;
     }
 
     void Give(void* cell) {
         size_t offset = size_t(static_cast<char*>(cell) - Base);
         size_t page = offset / Page;
+#ifdef TAVRIN_HANDLES_ASAN
+        __lsan_unregister_root_region(cell, kCell);
+        ASAN_POISON_MEMORY_REGION(cell, kCell);
+#endif
         if (--Alive[page] != 0) return;
         // A page still being handed out keeps its memory: its later cells come from it.
         if (Next < (page + 1) * Page) return;

@@ -5,6 +5,8 @@
 
 #include "platform/designer/designer.h"
 
+#pragma GCC visibility push(default)
+
 class TObjectInspector;
 
 // Shown as the value of every event: this designer names no methods.
@@ -54,3 +56,5 @@ public:
     bool HasInterfaceMember(const std::string& name) override;
     void AddInterfaceMember(const std::string& memberText) override;
 };
+
+#pragma GCC visibility pop

@@ -13,6 +13,8 @@
 #include "platform/designer/dsgnintf.h"
 #include "platform/forms/stdctrls.h"
 
+#pragma GCC visibility push(default)
+
 // The root drawer: its three operations do nothing.
 class TValueListDrawer : public TObject {
     T_CLASS(TValueListDrawer, TObject)
@@ -92,3 +94,5 @@ TValueListDrawerClass FindValueListDrawer(const TPropertyEditor* editor);
 
 // The list's item height before the last TCursorDrawer::PrepareList; one value for the whole program.
 extern int SavedItemHeight;
+
+#pragma GCC visibility pop

@@ -9,6 +9,8 @@
 #include "platform/forms/comctrls.h"
 #include "platform/forms/grids.h"
 
+#pragma GCC visibility push(default)
+
 class TObjectInspector;
 class TPropInplaceEditor;
 
@@ -105,3 +107,5 @@ class TMethodGrid : public TPropGrid {
 public:
     using TPropGrid::TPropGrid;
 };
+
+#pragma GCC visibility pop

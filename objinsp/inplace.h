@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <string>
 
+#pragma GCC visibility push(default)
+
 class TPropGrid;
 
 class TPropInplaceEditor : public TInplaceEdit {
@@ -76,3 +78,5 @@ protected:
     void WMCancelMode(TMessage& msg);
     void WMLButtonDblClk(TWMMouse& msg);
 };
+
+#pragma GCC visibility pop

@@ -10,6 +10,8 @@
 
 #include <functional>
 
+#pragma GCC visibility push(default)
+
 // The value-list drawer registry: property-editor class name → drawer class. Made by the start-up step.
 extern TStringList* ValueListDrawers;
 // The cursor image strip, loaded from the "CRBITMAP" resource: 21 cells of 32 × 32, top to bottom.
@@ -17,3 +19,5 @@ extern TBitmap* CursorImages;
 
 void ObjInspInitialization();
 void ObjInspFinalization();
+
+#pragma GCC visibility pop

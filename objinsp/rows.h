@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 class TPropGrid;
 class TPropObject;
 
@@ -108,3 +110,5 @@ template <class R>
 TPropObject* NewRow(TPropObject* parent, const std::string& name, std::unique_ptr<TPropertyEditor> editor) {
     return new R(parent, name, std::move(editor));
 }
+
+#pragma GCC visibility pop

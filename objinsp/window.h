@@ -17,6 +17,8 @@
 #include <unordered_map>
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 // Called for the first selected object (Editor nil, Name the caption to be) and for every property
 // before its row is made (Name the row's name); Accept false refuses.
 T_EVENT(TFilterPropEvent, TPersistent* /*Component*/, TPropertyEditor* /*Editor*/, std::string& /*Name*/,
@@ -117,3 +119,5 @@ private:
     int FBuilding = 0;
     bool FSelectionGone = false;
 };
+
+#pragma GCC visibility pop

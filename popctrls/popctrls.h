@@ -14,6 +14,8 @@
 
 #include <string>
 
+#pragma GCC visibility push(default)
+
 // Sender; Kind: the list's kind; S: the text to deliver; Offset: the caret's movement after the
 // insertion (0 none, negative to the left); AutoSend, entering True: let the list insert S itself.
 T_EVENT(TSendValueEvent, TObject* /*Sender*/, int /*Kind*/, std::string& /*S*/, int& /*Offset*/,
@@ -151,3 +153,5 @@ private:
 // The bytes of one multi-byte character being typed for incremental search; one buffer for all lists
 // (the bytes of a character reach one list). Exposed for tests.
 const std::string& PopupCharBuffer();
+
+#pragma GCC visibility pop

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 // ---------------------------------------------------------------------------------------------------
 
 class TPersistent;
@@ -295,3 +297,5 @@ private:
     bool FCaseSensitive = false;
     TDuplicates FDuplicates = dupIgnore;
 };
+
+#pragma GCC visibility pop

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#pragma GCC visibility push(default)
+
 // One identifier of a table. Tables are plain arrays of these, searched front to back.
 struct TIdentMapEntry {
     int32_t Value;
@@ -212,3 +214,5 @@ const TTypeInfo* TypeInfoOf(TColor*);
 const TTypeInfo* TypeInfoOf(TCursor*);
 const TTypeInfo* TypeInfoOf(TFontCharset*);
 const TTypeInfo* TypeInfoOf(TModalResult*);
+
+#pragma GCC visibility pop

@@ -14,6 +14,8 @@
 #include <type_traits>
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 class TObject;
 class TClassInfo;
 class TPropInfo;
@@ -137,3 +139,5 @@ template <class T>
 const T* As(const TObject* obj) {
     return As<T>(const_cast<TObject*>(obj));
 }
+
+#pragma GCC visibility pop

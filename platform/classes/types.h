@@ -9,6 +9,8 @@
 #include <climits>
 #include <cstdint>
 
+#pragma GCC visibility push(default)
+
 constexpr int SaturateInt(std::int64_t value) {
     return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
 }
@@ -57,3 +59,5 @@ constexpr TRect Rect(int left, int top, int right, int bottom) { return {left, t
 constexpr TRect Bounds(int left, int top, int width, int height) {
     return {left, top, SaturatedAdd(left, width), SaturatedAdd(top, height)};
 }
+
+#pragma GCC visibility pop

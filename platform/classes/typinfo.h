@@ -28,6 +28,8 @@
 #include <utility>
 #include <variant>
 
+#pragma GCC visibility push(default)
+
 // ---------------------------------------------------------------------------------------------------
 // Kinds
 
@@ -665,3 +667,5 @@ public:
 private:
     static void add(std::unique_ptr<TPropInfo> p) { const_cast<TClassInfo*>(C::StaticClass())->AddPublished(std::move(p)); }
 };
+
+#pragma GCC visibility pop

@@ -12,6 +12,8 @@
 #include <functional>
 #include <string>
 
+#pragma GCC visibility push(default)
+
 class TControl;
 struct TMessage;
 
@@ -83,3 +85,5 @@ public:
     virtual bool HasInterfaceMember(const std::string& name) = 0;
     virtual void AddInterfaceMember(const std::string& memberText) = 0;
 };
+
+#pragma GCC visibility pop

@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 T_ENUM(TPropertyAttribute, paValueList, paSubProperties, paDialog, paMultiSelect, paAutoUpdate, paSortList,
        paReadOnly, paRevertable)
 using TPropertyAttributes = TSet<TPropertyAttribute>;
@@ -403,3 +405,5 @@ void RegisterComponentEditor(TClass componentClass, TClass editorClass);
 // A new editor for component (ownership to the caller): of the most derived registered class that
 // component is or descends from, the newest registration for equal classes; TDefaultEditor when none.
 std::unique_ptr<TComponentEditor> GetComponentEditor(TComponent* component, TFormDesigner* designer);
+
+#pragma GCC visibility pop

@@ -4,5 +4,9 @@
 // editors.
 #pragma once
 
+#pragma GCC visibility push(default)
+
 void DsgnIntfInitialization();
 void DsgnIntfFinalization();
+
+#pragma GCC visibility pop

@@ -14,6 +14,8 @@
 #include <functional>
 #include <string>
 
+#pragma GCC visibility push(default)
+
 // ---------------------------------------------------------------------------------------------------
 // Services
 
@@ -162,3 +164,5 @@ public:
     std::string GetValue() const override;
     void SetValue(const std::string& value) override;
 };
+
+#pragma GCC visibility pop

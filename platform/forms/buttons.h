@@ -10,6 +10,8 @@
 
 #include <memory>
 
+#pragma GCC visibility push(default)
+
 T_ENUM(TButtonLayout, blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom)
 T_ENUM(TButtonState, bsUp, bsDisabled, bsDown, bsExclusive)
 T_ENUM(TBitBtnKind, bkCustom, bkOK, bkCancel, bkHelp, bkYes, bkNo, bkClose, bkAbort, bkRetry, bkIgnore, bkAll)
@@ -142,3 +144,5 @@ protected:
     bool FDragging = false;
     bool FMouseInControl = false;
 };
+
+#pragma GCC visibility pop

@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+#pragma GCC visibility push(default)
+
 // The standard clipboard formats that this clipboard tells apart.
 enum : UINT {
     CF_TEXT = 1,
@@ -75,3 +77,5 @@ private:
 
 // The program's clipboard object, made on first use.
 TClipboard* Clipboard();
+
+#pragma GCC visibility pop

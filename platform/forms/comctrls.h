@@ -9,6 +9,8 @@
 
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 class TPageControl;
 
 T_EVENT(TTabChangingEvent, TObject* /*Sender*/, bool& /*AllowChange*/);
@@ -157,3 +159,5 @@ protected:
     TDateTimeKind FKind = dtkDate;
     TNotifyEvent FOnChange;
 };
+
+#pragma GCC visibility pop

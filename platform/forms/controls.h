@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 class TControl;
 class TWinControl;
 class TCustomForm;
@@ -662,3 +664,5 @@ template <class C> TPublish<C> PublishCommon(TPublish<C> p, TCommonProps props, 
     // clang-format on
     return p;
 }
+
+#pragma GCC visibility pop

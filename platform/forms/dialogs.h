@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 // ---------------------------------------------------------------------------------------------------
 
 class TCommonDialog : public TComponent {
@@ -219,3 +221,4 @@ private:
     int FMaxFontSize = 0;
 };
 
+#pragma GCC visibility pop

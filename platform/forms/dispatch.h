@@ -19,6 +19,8 @@
 
 #include <type_traits>
 
+#pragma GCC visibility push(default)
+
 class TControl;
 class TWinControl;
 
@@ -363,3 +365,5 @@ template <class C> struct TRegisterMessages {
         C::DeclareMessages(table);
     }
 };
+
+#pragma GCC visibility pop

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+#pragma GCC visibility push(default)
+
 T_ENUM(TBevelCut, bvNone, bvLowered, bvRaised, bvSpace)
 T_ENUM(TBevelShape, bsBox, bsFrame, bsTopLine, bsBottomLine, bsLeftLine, bsRightLine, bsSpacer)
 T_ENUM(TBevelStyle, bsLowered, bsRaised)
@@ -151,3 +153,5 @@ protected:
     TBevelShape FShape = bsBox;
     TBevelStyle FStyle = bsLowered;
 };
+
+#pragma GCC visibility pop

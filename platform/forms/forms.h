@@ -18,6 +18,8 @@
 #include <optional>
 #include <utility>
 
+#pragma GCC visibility push(default)
+
 // ---------------------------------------------------------------------------------------------------
 // Types.
 
@@ -456,3 +458,5 @@ void ShowMessage(const std::string& text);
 // Destroys the forms the application owns while the window system is still there (before the
 // QApplication goes).
 void DoneApplication();
+
+#pragma GCC visibility pop

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 class TCustomGrid;
 
 // ---------------------------------------------------------------------------------------------------
@@ -346,3 +348,5 @@ protected:
     void DrawCell(int col, int row, const TRect& rect, TGridDrawState state) override;
     bool SelectCell(int col, int row) override;
 };
+
+#pragma GCC visibility pop

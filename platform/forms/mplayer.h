@@ -6,6 +6,8 @@
 
 #include <string>
 
+#pragma GCC visibility push(default)
+
 T_ENUM(TMPDeviceTypes, dtAutoSelect, dtAVIVideo, dtCDAudio, dtDAT, dtDigitalVideo, dtMMMovie, dtOther,
        dtOverlay, dtScanner, dtSequencer, dtVCR, dtVideodisc, dtWaveAudio)
 T_ENUM(TMPBtnType, btPlay, btPause, btStop, btNext, btPrev, btStep, btBack, btRecord, btEject)
@@ -57,3 +59,5 @@ private:
     TButtonSet FEnabledButtons{btPlay, btPause, btStop, btNext, btPrev, btStep, btBack, btRecord, btEject};
     TMPModes FMode = mpNotReady;
 };
+
+#pragma GCC visibility pop

@@ -15,6 +15,8 @@
 #include <memory>
 #include <string>
 
+#pragma GCC visibility push(default)
+
 T_ENUM(TAlignment, taLeftJustify, taRightJustify, taCenter)
 T_ENUM(TTextLayout, tlTop, tlCenter, tlBottom)
 // A control's frame: none or a single line (the first two values of a form's border style).
@@ -366,3 +368,5 @@ class TComboBox : public TCustomComboBox {
 public:
     explicit TComboBox(TComponent* owner = nullptr) : TCustomComboBox(owner) {}
 };
+
+#pragma GCC visibility pop

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 // ---------------------------------------------------------------------------------------------------
 // Colours.
 
@@ -538,3 +540,5 @@ std::string GraphicFilter(TGraphicClass graphicClass);
 std::string GraphicExtension(TGraphicClass graphicClass);
 // Every pattern of the formats of graphicClass and its descendants, joined by semicolons.
 std::string GraphicFileMask(TGraphicClass graphicClass);
+
+#pragma GCC visibility pop

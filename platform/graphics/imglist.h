@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#pragma GCC visibility push(default)
+
 class TImageList : public TComponent {
     T_CLASS(TImageList, TComponent)
 public:
@@ -45,3 +47,5 @@ private:
     int FHeight = 16;
     std::unique_ptr<TImages> FImages;
 };
+
+#pragma GCC visibility pop

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#pragma GCC visibility push(default)
+
 // Days since 30 December 1899; the fraction is the time of day. Before that day the integer part is the
 // (negative) day and the fraction, taken as its absolute value, still the time of day: -1.25 is
 // 29 December 1899, 06:00.
@@ -111,3 +113,5 @@ bool TryStrToDateTime(std::string_view text, TDateTime& value);
 bool TryStrToDate(std::string_view text, TDateTime& value, const TFormatSettings& settings);
 bool TryStrToTime(std::string_view text, TDateTime& value, const TFormatSettings& settings);
 bool TryStrToDateTime(std::string_view text, TDateTime& value, const TFormatSettings& settings);
+
+#pragma GCC visibility pop

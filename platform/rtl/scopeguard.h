@@ -5,6 +5,8 @@
 
 #include <utility>
 
+#pragma GCC visibility push(default)
+
 template <class F> class TScopeGuard {
 public:
     explicit TScopeGuard(F step) : FStep(std::move(step)) {}
@@ -15,3 +17,5 @@ public:
 private:
     F FStep;
 };
+
+#pragma GCC visibility pop

@@ -20,6 +20,8 @@
 
 #include <cstddef>
 
+#pragma GCC visibility push(default)
+
 void* SlabAllocate(size_t size);
 void SlabFree(void* p, size_t size) noexcept;
 
@@ -27,3 +29,5 @@ void SlabFree(void* p, size_t size) noexcept;
 size_t SlabHeldBytes();
 // Gives every empty block back to the heap (the spares, and current blocks that hold nothing).
 void SlabTrim();
+
+#pragma GCC visibility pop

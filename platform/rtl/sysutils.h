@@ -12,6 +12,8 @@
 
 #include "platform/rtl/datetime.h"
 
+#pragma GCC visibility push(default)
+
 // ---- Exceptions --------------------------------------------------------------------------------------
 
 class Exception : public std::exception {
@@ -450,3 +452,5 @@ std::string FloatToStr(long double value, const TFormatSettings& settings);
 // number * numerator / denominator with a 64-bit product, rounded to the nearest integer with halves
 // away from zero; -1 when the denominator is 0 or the result does not fit an int.
 int MulDiv(int number, int numerator, int denominator);
+
+#pragma GCC visibility pop

@@ -11,6 +11,8 @@
 
 #include <string>
 
+#pragma GCC visibility push(default)
+
 // ---------------------------------------------------------------------------------------------------
 // System colours (one classic desktop scheme) and system metrics.
 
@@ -558,3 +560,5 @@ extern const HINSTANCE HInstance;
 // The bitmap resource `name` of the module (":/bitmaps/<name>" in the Qt resources), in its own pixel
 // format (a 1-bit resource stays 1-bit). Null when there is no such resource or it is damaged.
 HBITMAP LoadBitmapA(HINSTANCE instance, const char* name);
+
+#pragma GCC visibility pop

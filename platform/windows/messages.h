@@ -7,6 +7,8 @@
 
 #include "platform/windows/wintypes.h"
 
+#pragma GCC visibility push(default)
+
 inline constexpr BOOL FALSE = 0;
 inline constexpr BOOL TRUE = 1;
 
@@ -823,3 +825,5 @@ inline constexpr int IDNO = 7;
 inline constexpr DWORD TME_HOVER = 0x00000001;
 inline constexpr DWORD TME_LEAVE = 0x00000002;
 inline constexpr DWORD TME_CANCEL = 0x80000000;
+
+#pragma GCC visibility pop

@@ -21,6 +21,8 @@
 
 #include <exception>
 
+#pragma GCC visibility push(default)
+
 struct TMenu;
 using HMENU = TMenu*;
 using ATOM = WORD;
@@ -456,3 +458,5 @@ BOOL KillTimer(HWND window, UINT_PTR id);
 BOOL MessageBeep(UINT type);
 // A modal message box (MB_OK ... MB_RETRYCANCEL, MB_ICON*); returns IDOK, IDCANCEL, ...
 int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type);
+
+#pragma GCC visibility pop

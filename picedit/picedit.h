@@ -15,6 +15,8 @@
 
 #include <memory>
 
+#pragma GCC visibility push(default)
+
 // The help topics of the dialog and of its two file dialogs.
 inline constexpr THelpContext hcDPictureEditor = 26030;
 inline constexpr THelpContext hcDOpenPicture = 27000;
@@ -126,3 +128,5 @@ class TGraphicEditor : public TDefaultEditor {
 protected:
     void EditProperty(TPropertyEditor* editor, bool& Continue, bool& FreeEditor) override;
 };
+
+#pragma GCC visibility pop

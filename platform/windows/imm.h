@@ -6,6 +6,8 @@
 #include "platform/windows/gdi.h"
 #include "platform/windows/winuser.h"
 
+#pragma GCC visibility push(default)
+
 // A window's input context; made with the window, valid while it lives.
 using HIMC = HWND;
 
@@ -25,3 +27,5 @@ BOOL ImmReleaseContext(HWND window, HIMC context);
 BOOL ImmSetCompositionWindow(HIMC context, const COMPOSITIONFORM* form);
 BOOL ImmGetCompositionWindow(HIMC context, COMPOSITIONFORM* form);
 BOOL ImmSetCompositionFontA(HIMC context, const LOGFONTA* font);
+
+#pragma GCC visibility pop

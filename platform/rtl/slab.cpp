@@ -5,11 +5,26 @@
 #include <new>
 
 #if defined(__SANITIZE_ADDRESS__)
-#define TAVRIN_SLAB_BYPASS 1
+#define TAVRIN_SLAB_ASAN 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
+#define TAVRIN_SLAB_ASAN 1
+#endif
+#endif
+
+// Under the address sanitizer the pool is bypassed, unless a build asks to check the pool itself
+// (TAVRIN_SLAB_KEEP_POOL): then slots that are not handed out are poisoned, so that a use of a freed
+// or never-made object is reported as the sanitizer reports one on the heap.
+#if defined(TAVRIN_SLAB_ASAN) && !defined(TAVRIN_SLAB_KEEP_POOL)
 #define TAVRIN_SLAB_BYPASS 1
 #endif
+#if defined(TAVRIN_SLAB_ASAN) && defined(TAVRIN_SLAB_KEEP_POOL)
+#include <sanitizer/asan_interface.h>
+#define SLAB_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
+#define SLAB_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+#else
+#define SLAB_POISON(p, n) ((void)(p), (void)(n))
+#define SLAB_UNPOISON(p, n) ((void)(p), (void)(n))
 #endif
 
 #ifndef TAVRIN_SLAB_BYPASS
@@ -106,11 +121,20 @@ void NewCurrent(TSizeClass& c) {
     b->End = static_cast<char*>(memory) + BlockSize;
     b->Live = 0;
     b->InPartial = false;
+    SLAB_POISON(b->Unused, size_t(b->End - b->Unused));
     c.Current = b;
+}
+
+// Gives a block back to the heap, whose own poisoning then takes over.
+void FreeBlock(TBlock* b) {
+    SLAB_UNPOISON(b, BlockSize);
+    ::operator delete(b, std::align_val_t(BlockSize));
+    heldBytes -= BlockSize;
 }
 
 void* Pop(TBlock* b) {
     void* slot = b->FreeSlots;
+    SLAB_UNPOISON(slot, sizeof(void*));
     b->FreeSlots = *static_cast<void**>(slot);
     return slot;
 }
@@ -141,6 +165,7 @@ void* SlabAllocate(size_t size) {
             if (!b->FreeSlots && b->InPartial) Unlink(c, b);
         }
         ++b->Live;
+        SLAB_UNPOISON(slot, size);
         return slot;
     }
 #endif
@@ -153,7 +178,10 @@ void SlabFree(void* p, size_t size) noexcept {
     if (size != 0 && size <= MaxSlot) {
         auto* b = reinterpret_cast<TBlock*>(reinterpret_cast<uintptr_t>(p) & ~(BlockSize - 1));
         TSizeClass& c = *b->Owner;
+        SLAB_POISON(p, c.SlotSize);
+        SLAB_UNPOISON(p, sizeof(void*));
         *static_cast<void**>(p) = b->FreeSlots;
+        SLAB_POISON(p, sizeof(void*));
         b->FreeSlots = p;
         if (b != c.Current && !b->InPartial) Link(c, b);
         if (--b->Live == 0) {
@@ -161,6 +189,7 @@ void SlabFree(void* p, size_t size) noexcept {
                 // Empty and current: hand its slots out again from the start.
                 b->FreeSlots = nullptr;
                 b->Unused = reinterpret_cast<char*>(b) + FirstSlotOffset;
+                SLAB_POISON(b->Unused, size_t(b->End - b->Unused));
                 return;
             }
             Unlink(c, b);
@@ -174,8 +203,7 @@ void SlabFree(void* p, size_t size) noexcept {
                 TBlock* spare = c.Spares;
                 c.Spares = spare->Next;
                 --c.SpareCount;
-                ::operator delete(spare, std::align_val_t(BlockSize));
-                heldBytes -= BlockSize;
+                FreeBlock(spare);
             }
         }
         return;
@@ -189,16 +217,14 @@ void SlabTrim() {
     for (size_t i = 0; i < ClassCount; ++i) {
         TSizeClass& c = Classes()[i];
         if (c.Current && c.Current->Live == 0) {
-            ::operator delete(c.Current, std::align_val_t(BlockSize));
-            heldBytes -= BlockSize;
+            FreeBlock(c.Current);
             c.Current = nullptr;
             --c.InUse;
         }
         while (TBlock* spare = c.Spares) {
             c.Spares = spare->Next;
             --c.SpareCount;
-            ::operator delete(spare, std::align_val_t(BlockSize));
-            heldBytes -= BlockSize;
+            FreeBlock(spare);
         }
     }
 #endif

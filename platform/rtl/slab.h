@@ -15,7 +15,8 @@
 // Sized delete hands back the size of the object's own class, which names its size class.
 //
 // Under the address sanitizer every object comes from the heap, so that use after free and leaks of
-// single objects stay visible.
+// single objects stay visible. Built with TAVRIN_SLAB_KEEP_POOL (tests/slab_pool), the pool itself runs
+// under the sanitizer and poisons every slot it is not lending out.
 #pragma once
 
 #include <cstddef>

@@ -611,13 +611,14 @@ void FillWithBrush(HDC dc, QPainter& p, const QRect& r, HBRUSH brush, int rop2) 
 
 // Pixels of a one-pixel line from a to b, excluding b (Bresenham), as Win32 draws them.
 void LinePixels(QPoint a, QPoint b, std::vector<QPoint>& out) {
-    int dx = std::abs(b.x() - a.x()), dy = -std::abs(b.y() - a.y());
+    // Wide: the ends come from typed values and files, anywhere in the range of int.
+    const int64_t dx = std::abs(int64_t(b.x()) - a.x()), dy = -std::abs(int64_t(b.y()) - a.y());
     int sx = a.x() < b.x() ? 1 : -1, sy = a.y() < b.y() ? 1 : -1;
-    int err = dx + dy;
+    int64_t err = dx + dy;
     QPoint p = a;
     while (p != b) {
         out.push_back(p);
-        int e2 = 2 * err;
+        const int64_t e2 = 2 * err;
         if (e2 >= dy) {
             err += dy;
             p.rx() += sx;

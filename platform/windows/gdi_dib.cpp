@@ -346,7 +346,9 @@ HBITMAP ReadDib(const uint8_t* data, size_t size, int heightOverride, size_t* pi
 }
 
 void CheckPictureSize(int64_t width, int64_t height) {
-    if (width > 0 && height > 0 && width * height > MaxPicturePixels)
+    // Each side alone first: a PNG's sides reach 2^32, whose product no integer holds.
+    if (width > 0 && height > 0 &&
+        (width > MaxPicturePixels || height > MaxPicturePixels || width * height > MaxPicturePixels))
         throw EInvalidGraphic(Format(SPictureTooLarge, {width, height, MaxPicturePixels}));
 }
 

@@ -305,7 +305,7 @@ bool TObjectInspector::OnPath(const TPropertyEditor* editor) const {
     if (editor->GetPropType()->Kind != tkClass || FPathWidth == 0) return false;
     const size_t count = std::min(FPathWidth, static_cast<size_t>(editor->PropCount()));
     for (size_t i = 0; i < count; ++i) {
-        auto* held = reinterpret_cast<TObject*>(static_cast<intptr_t>(editor->GetOrdValueAt(static_cast<int>(i))));
+        TObject* held = ObjectFromOrd(editor->GetOrdValueAt(static_cast<int>(i)));
         if (!held) continue;
         for (size_t at = i; at < FPath.size(); at += FPathWidth)
             if (FPath[at] == held) return true;
@@ -316,8 +316,7 @@ bool TObjectInspector::OnPath(const TPropertyEditor* editor) const {
 void TObjectInspector::PushPath(const TPropertyEditor* editor) {
     const int count = editor->PropCount();
     for (size_t i = 0; i < FPathWidth; ++i)
-        FPath.push_back(static_cast<int>(i) < count ? reinterpret_cast<TObject*>(static_cast<intptr_t>(
-                                                          editor->GetOrdValueAt(static_cast<int>(i))))
+        FPath.push_back(static_cast<int>(i) < count ? ObjectFromOrd(editor->GetOrdValueAt(static_cast<int>(i)))
                                                     : nullptr);
 }
 

@@ -314,11 +314,11 @@ const TPropInfo* GetPropInfo(TClass cls, std::string_view name) { return cls->Fi
 
 TObject* GetObjectProp(TObject* obj, const TPropInfo* p) {
     if (p->PropType()->Kind != tkClass) return nullptr;
-    return reinterpret_cast<TObject*>(static_cast<intptr_t>(p->GetOrd(obj)));
+    return ObjectFromOrd(p->GetOrd(obj));
 }
 
 void SetObjectProp(TObject* obj, const TPropInfo* p, TObject* value) {
-    p->SetOrd(obj, static_cast<int64_t>(reinterpret_cast<intptr_t>(value)));
+    p->SetOrd(obj, OrdFromObject(value));
 }
 
 std::string GetEnumProp(TObject* obj, const TPropInfo* p) { return GetEnumName(p->PropType(), p->GetOrd(obj)); }

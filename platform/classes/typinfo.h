@@ -56,6 +56,14 @@ enum TTypeKind : uint8_t {
 enum TOrdType : uint8_t { otSByte, otUByte, otSWord, otUWord, otSLong, otULong };
 enum TFloatType : uint8_t { ftSingle, ftDouble, ftExtended, ftComp, ftCurr };
 
+// A class-typed property's ordinal value is the address of its object (0: none); these two convert.
+inline TObject* ObjectFromOrd(int64_t ord) {
+    return reinterpret_cast<TObject*>(static_cast<intptr_t>(ord));
+}
+inline int64_t OrdFromObject(const TObject* obj) {
+    return static_cast<int64_t>(reinterpret_cast<intptr_t>(obj));
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Sets of enumerations, stored as a bit mask (bit i for the element of ordinal i).
 
@@ -515,7 +523,7 @@ public:
         else if constexpr (IsSet<V>::value)
             return Read(obj).Bits();
         else if constexpr (IsObjectPointer<V>)
-            return reinterpret_cast<intptr_t>(static_cast<const TObject*>(Read(obj)));
+            return OrdFromObject(Read(obj));
         else
             return TPropInfo::GetOrd(obj);
     }
@@ -527,7 +535,7 @@ public:
         } else if constexpr (IsSet<V>::value) {
             Write(obj, V::FromBits(static_cast<uint32_t>(value)));
         } else if constexpr (IsObjectPointer<V>) {
-            SetObject(obj, reinterpret_cast<TObject*>(static_cast<intptr_t>(value)));
+            SetObject(obj, ObjectFromOrd(value));
         } else {
             TPropInfo::SetOrd(obj, value);
         }

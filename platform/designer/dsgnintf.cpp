@@ -12,10 +12,6 @@ constexpr char SNoDesigner[] = "Property %s has no designer to handle its events
 constexpr char SCannotCreateName[] = "Cannot create a method for an unnamed component";
 constexpr char SEntryNotSet[] = "Property editor entry %d is not set";
 
-TObject* ObjectOf(int64_t ord) {
-    return reinterpret_cast<TObject*>(static_cast<intptr_t>(ord));
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -395,7 +391,7 @@ std::string TClassProperty::GetValue() const {
 }
 
 TObject* TClassProperty::GetObjectValueAt(int index) const {
-    return ObjectOf(GetOrdValueAt(index));
+    return ObjectFromOrd(GetOrdValueAt(index));
 }
 
 void TClassProperty::GetProperties(const TGetPropEditProc& proc) const {

@@ -105,7 +105,7 @@ void TFontProperty::Edit() {
     auto* font = As<TPersistent>(copy.get());
     font->Assign(static_cast<TPersistent*>(current));
     if (DialogService().ExecuteFont(font))
-        SetOrdValue(static_cast<int64_t>(reinterpret_cast<intptr_t>(static_cast<TObject*>(font))));
+        SetOrdValue(OrdFromObject(font));
 }
 
 TPropertyAttributes TFontProperty::GetAttributes() const {

@@ -256,11 +256,23 @@ void PushGeometry(HWND h) {
     }
 }
 
+// Frame margins added or removed in 64 bits and clamped: a typed rectangle at the limits of int
+// must not overflow on its way between the frame and the client area.
+static int ClampInt(std::int64_t v) { return int(std::clamp<std::int64_t>(v, INT_MIN + 1, INT_MAX)); }
+static QRect WithMargins(const QRect& r, const QMargins& m, int sign) {
+    return QRect(QPoint(ClampInt(std::int64_t(r.left()) - sign * m.left()),
+                        ClampInt(std::int64_t(r.top()) - sign * m.top())),
+                 QPoint(ClampInt(std::int64_t(r.right()) + sign * m.right()),
+                        ClampInt(std::int64_t(r.bottom()) + sign * m.bottom())));
+}
+static QRect MarginsAdded(const QRect& r, const QMargins& m) { return WithMargins(r, m, 1); }
+static QRect MarginsRemoved(const QRect& r, const QMargins& m) { return WithMargins(r, m, -1); }
+
 // The rectangle of a window as WINDOWPOS and GetWindowRect give it: in its parent's client coordinates,
 // screen coordinates for a top-level window (frame included).
 QRect OuterRect(HWND h) {
     if (!h->IsTopLevel()) return h->Rect;
-    return h->Rect.marginsAdded(QtFrameMargins(h));
+    return MarginsAdded(h->Rect, QtFrameMargins(h));
 }
 
 void InvalidateParentArea(HWND h, const QRect& oldRect, const QRect& newRect, bool stillVisible) {
@@ -343,7 +355,7 @@ void FollowFrame(HWND h) {
     const QMargins live = QtFrameMargins(h);
     if (live == h->Frame) return;
     // The outer rectangle the program asked for, with the frame it was placed in then.
-    const QRect outer = h->Rect.marginsAdded(h->Frame);
+    const QRect outer = MarginsAdded(h->Rect, h->Frame);
     SetWindowPos(h, nullptr, outer.x(), outer.y(), outer.width(), outer.height(), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -359,13 +371,18 @@ bool IsDescendantOrSelf(HWND ancestor, HWND h) {
     return false;
 }
 
+// Origins saturate: a typed position far out must not overflow the sum of the nested offsets.
+static QPoint SaturatedOffset(QPoint a, QPoint b) {
+    return QPoint(SaturatedAdd(a.x(), b.x()), SaturatedAdd(a.y(), b.y()));
+}
+
 QPoint WindowOriginOnScreen(HWND h) {
     if (h->IsTopLevel()) return h->Rect.topLeft();
-    return ClientOriginOnScreen(h->Parent) + h->Rect.topLeft();
+    return SaturatedOffset(ClientOriginOnScreen(h->Parent), h->Rect.topLeft());
 }
 
 QPoint ClientOriginOnScreen(HWND h) {
-    return WindowOriginOnScreen(h) + h->ClientOffset();
+    return SaturatedOffset(WindowOriginOnScreen(h), h->ClientOffset());
 }
 
 void RetargetDCs(HWND h) {
@@ -405,12 +422,25 @@ QRect ScreensRect() {
 
 // The part of h that can be seen, in window coordinates: inside the screens for a top-level window,
 // inside what its parent's client area shows for a child.
+// whole & part moved back by `by`, in 64 bits: a window placed far out would overflow the shift.
+// The result lies inside whole, so it fits again.
+QRect IntersectMovedBack(const QRect& whole, const QRect& part, std::int64_t byX, std::int64_t byY) {
+    if (whole.isEmpty() || part.isEmpty()) return QRect();
+    std::int64_t left = std::max<std::int64_t>(whole.left(), part.left() - byX);
+    std::int64_t top = std::max<std::int64_t>(whole.top(), part.top() - byY);
+    std::int64_t right = std::min<std::int64_t>(whole.right(), part.right() - byX);
+    std::int64_t bottom = std::min<std::int64_t>(whole.bottom(), part.bottom() - byY);
+    if (left > right || top > bottom) return QRect();
+    return QRect(QPoint(int(left), int(top)), QPoint(int(right), int(bottom)));
+}
+
 QRect SeenPart(HWND h) {
     QRect whole(QPoint(0, 0), h->Rect.size().expandedTo(QSize(0, 0)));
-    if (h->IsTopLevel()) return whole & ScreensRect().translated(-h->Rect.topLeft());
+    if (h->IsTopLevel()) return IntersectMovedBack(whole, ScreensRect(), h->Rect.left(), h->Rect.top());
     HWND p = h->Parent;
     QRect parentSeen = p->Seen & p->ClientInWindow();
-    return whole & parentSeen.translated(-(p->ClientOffset() + h->Rect.topLeft()));
+    return IntersectMovedBack(whole, parentSeen, std::int64_t(p->ClientOffset().x()) + h->Rect.left(),
+                              std::int64_t(p->ClientOffset().y()) + h->Rect.top());
 }
 
 } // namespace
@@ -420,6 +450,9 @@ QRect WindowRectOf(int x, int y, int width, int height) {
     auto fit = [](int at, int size) {
         return int(std::clamp<std::int64_t>(size, 0, std::int64_t(INT_MAX) - std::max(at, 0)));
     };
+    // Its near edge must leave room below for that far edge of an empty rectangle (at - 1).
+    x = std::max(x, INT_MIN + 1);
+    y = std::max(y, INT_MIN + 1);
     return QRect(x, y, fit(x, width), fit(y, height));
 }
 
@@ -611,7 +644,7 @@ bool TWindowWidget::event(QEvent* e) {
             QRect g = geometry();
             QtEntry([&] {
                 QMargins m = QtFrameMargins(h);
-                QRect outer = g.marginsAdded(m);
+                QRect outer = MarginsAdded(g, m);
                 SetWindowPos(h, nullptr, outer.x(), outer.y(), outer.width(), outer.height(),
                              SWP_NOZORDER | SWP_NOACTIVATE);
             });
@@ -1058,7 +1091,7 @@ BOOL SetWindowPos(HWND h, HWND insertAfter, int x, int y, int cx, int cy, UINT f
             QRect target = WindowRectOf(wp.x, wp.y, wp.cx, wp.cy);
             if (h->IsTopLevel()) {
                 h->Frame = QtFrameMargins(h);
-                target = target.marginsRemoved(h->Frame);
+                target = MarginsRemoved(target, h->Frame);
             }
             h->Rect = target;
         }
@@ -1203,8 +1236,15 @@ BOOL IsWindowEnabled(HWND h) {
 
 BOOL GetWindowRect(HWND h, RECT* rect) {
     if (!LiveWindow(h) || !rect) return FALSE;
-    QRect r = h->IsTopLevel() ? OuterRect(h) : QRect(WindowOriginOnScreen(h), h->Rect.size());
-    *rect = Bounds(r.left(), r.top(), r.width(), r.height());
+    if (h->IsTopLevel()) {
+        QRect r = OuterRect(h);
+        *rect = Bounds(r.left(), r.top(), r.width(), r.height());
+    } else {
+        // Not through a QRect: a child's screen origin plus a typed size may pass the int range, and
+        // Bounds saturates where QRect's own sum would overflow.
+        QPoint origin = WindowOriginOnScreen(h);
+        *rect = Bounds(origin.x(), origin.y(), h->Rect.width(), h->Rect.height());
+    }
     return TRUE;
 }
 

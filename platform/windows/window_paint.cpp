@@ -77,7 +77,13 @@ QRegion ClientRegion(HWND h) {
 
 QRegion RegionOf(HWND h, const RECT* rect) {
     if (!rect) return ClientRegion(h);
-    return QRegion(QRect(rect->Left, rect->Top, rect->Width(), rect->Height())) & ClientRegion(h);
+    // Clipped to the client area before it becomes a QRect, whose far edge would overflow for a
+    // rectangle far out.
+    QSize client = h->ClientSize();
+    int left = std::max(rect->Left, 0), top = std::max(rect->Top, 0);
+    int right = std::min(rect->Right, client.width()), bottom = std::min(rect->Bottom, client.height());
+    if (left >= right || top >= bottom) return QRegion();
+    return QRegion(QRect(left, top, right - left, bottom - top));
 }
 
 int RegionKind(const QRegion& r) {

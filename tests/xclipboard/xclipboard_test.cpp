@@ -3,6 +3,7 @@
 #include "platform/forms/clipbrd.h"
 #include "platform/graphics/graphics.h"
 #include "platform/windows/gdi_p.h"
+#include "tests/common/tiny_wmf.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -10,10 +11,10 @@
 #include <QElapsedTimer>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QWidget>
-#include <QWindow>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -199,40 +200,6 @@ TEST_F(XClipboard, OnlyTextFromAnotherClientIsAnInvalidFormatAndChangesNothing) 
     EXPECT_EQ(picture.Width(), 4);
 }
 
-// A metafile of our own making (an old-style one read back as an enhanced one on the way).
-std::vector<uint8_t> TinyWmf() {
-    std::vector<uint8_t> d;
-    auto u16 = [&](uint32_t v) {
-        d.push_back(uint8_t(v));
-        d.push_back(uint8_t(v >> 8));
-    };
-    auto u32 = [&](uint32_t v) {
-        u16(v & 0xFFFF);
-        u16(v >> 16);
-    };
-    // Placeable header: 40 × 20 units at 96 per inch.
-    u32(0x9AC6CDD7), u16(0), u16(0), u16(0), u16(40), u16(20), u16(96), u32(0);
-    uint16_t sum = 0;
-    for (size_t i = 0; i < 20; i += 2)
-        sum ^= uint16_t(d[i] | (d[i + 1] << 8));
-    u16(sum);
-    const std::vector<std::vector<uint16_t>> records = {
-        {0x02FC, 0, 0x00FF, 0x0000, 0}, // a red solid brush
-        {0x012D, 0},                    // selected
-        {0x041B, 20, 40, 0, 0},         // rectangle (bottom, right, top, left)
-        {0x0000},                       // end
-    };
-    size_t words = 9;
-    for (const auto& r : records)
-        words += 2 + r.size();
-    u16(1), u16(9), u16(0x0300), u32(uint32_t(words)), u16(1), u32(8), u16(0);
-    for (const auto& r : records) {
-        u32(uint32_t(2 + r.size()));
-        for (uint16_t w : r)
-            u16(w);
-    }
-    return d;
-}
 
 TEST_F(XClipboard, OurMetafileIsPastedByAnotherClientAsEmfAndAsAnImage) {
     std::vector<uint8_t> wmf = TinyWmf();

@@ -30,14 +30,9 @@ public:
     int Value() const { return FValue; }
     void SetValue(int v) { FValue = v; }
 
-    static bool Publish() {
-        static const bool done = [] {
-            auto publish = TPublish<TWide>();
-            for (const std::string& name : Names(N))
-                publish.Property(name, &TWide::Value, &TWide::SetValue);
-            return true;
-        }();
-        return done;
+    static void DeclareProperties(TPublish<TWide>& p) {
+        for (const std::string& name : Names(N))
+            p.Property(name, &TWide::Value, &TWide::SetValue);
     }
 
 private:
@@ -51,14 +46,9 @@ public:
     int Value() const { return FValue; }
     void SetValue(int v) { FValue = v; }
 
-    static bool Publish() {
-        static const bool done = [] {
-            auto publish = TPublish<TFiftyToo>();
-            for (const std::string& name : Names(50))
-                publish.Property(name, &TFiftyToo::Value, &TFiftyToo::SetValue);
-            return true;
-        }();
-        return done;
+    static void DeclareProperties(TPublish<TFiftyToo>& p) {
+        for (const std::string& name : Names(50))
+            p.Property(name, &TFiftyToo::Value, &TFiftyToo::SetValue);
     }
 
 private:
@@ -81,7 +71,7 @@ void RegisterSomeEditors() {
 
 template <class C> void Enumerate(benchmark::State& state, int objects) {
     RegisterSomeEditors();
-    C::Publish();
+    GetPropInfos(C::StaticClass()); // the class's list is built before the timing, at its first look-up
     std::vector<std::unique_ptr<C>> owned;
     TComponentList selection;
     for (int i = 0; i < objects; ++i) {
@@ -121,8 +111,8 @@ BENCHMARK(Objects50Properties)->Arg(100)->Arg(1000);
 // 50 properties each, two classes taking turns: each other class is matched once per enumeration.
 void TwoClasses50Properties(benchmark::State& state) {
     RegisterSomeEditors();
-    TWide<50>::Publish();
-    TFiftyToo::Publish();
+    GetPropInfos(TWide<50>::StaticClass());
+    GetPropInfos(TFiftyToo::StaticClass());
     const int objects = static_cast<int>(state.range(0));
     std::vector<std::unique_ptr<TPersistent>> owned;
     TComponentList selection;

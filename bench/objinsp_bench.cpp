@@ -195,8 +195,7 @@ void PublishSlot(const TPublish<C>& publish, Kind kind, int slot, std::string_vi
 }
 
 // Publishes count properties of the mix on C (Name and Tag, which every component has, come first).
-template <class C> bool PublishMix(int count) {
-    const TPublish<C> publish;
+template <class C> void PublishMix(const TPublish<C>& publish, int count) {
     publish.Property(KeepName("First"), &TMixFields::First);
     static const char* const prefixes[] = {"Int", "Str", "Bool", "Shade", "Color", "Font"};
     for (int i = 1; i < count - 2; ++i) {
@@ -204,40 +203,41 @@ template <class C> bool PublishMix(int count) {
         const std::string name = prefixes[static_cast<int>(kind)] + std::to_string(100000 + i);
         PublishSlot(publish, kind, i % Slots, KeepName(name), std::make_integer_sequence<int, Slots>());
     }
-    return true;
 }
 
 class TMix100 : public TMixFields {
     T_CLASS(TMix100, TComponent)
+    static void DeclareProperties(TPublish<TMix100>& p) { PublishMix(p, 100); }
+
 public:
     using TMixFields::TMixFields;
 };
 class TMix1000 : public TMixFields {
     T_CLASS(TMix1000, TComponent)
+    static void DeclareProperties(TPublish<TMix1000>& p) { PublishMix(p, 1000); }
+
 public:
     using TMixFields::TMixFields;
 };
 class TMix10000 : public TMixFields {
     T_CLASS(TMix10000, TComponent)
+    static void DeclareProperties(TPublish<TMix10000>& p) { PublishMix(p, 10000); }
+
 public:
     using TMixFields::TMixFields;
 };
-[[maybe_unused]] const bool mix100 = PublishMix<TMix100>(100);
-[[maybe_unused]] const bool mix1000 = PublishMix<TMix1000>(1000);
-[[maybe_unused]] const bool mix10000 = PublishMix<TMix10000>(10000);
 
 // An object with 1,000 published properties: one row with 1,000 sub-rows.
 class TWide : public TPersistent {
     T_CLASS(TWide, TPersistent)
+    static void DeclareProperties(TPublish<TWide>& p) {
+        for (int i = 0; i < 1000; ++i)
+            p.Property(KeepName("W" + std::to_string(10000 + i)), &TWide::Value);
+    }
+
 public:
     int Value = 7;
 };
-[[maybe_unused]] const bool wide = [] {
-    const TPublish<TWide> publish;
-    for (int i = 0; i < 1000; ++i)
-        publish.Property(KeepName("W" + std::to_string(10000 + i)), &TWide::Value);
-    return true;
-}();
 
 // Classes whose rows are count lines, the TWide one in the middle.
 class TTallFields : public TComponent {
@@ -249,22 +249,20 @@ public:
 private:
     std::unique_ptr<TWide> FWide = std::make_unique<TWide>();
 };
-template <class C> bool PublishTall(int count) {
-    const TPublish<C> publish;
+template <class C> void PublishTall(const TPublish<C>& publish, int count) {
     for (int i = 0; i < count - 3; ++i) {
         if (i == count / 2) publish.Property(KeepName("Wide"), &TTallFields::Wide, &TTallFields::SetWide);
         publish.Property(KeepName("V" + std::to_string(1000000 + i)), &TTallFields::Value);
     }
-    return true;
 }
 class TTall1000 : public TTallFields {
     T_CLASS(TTall1000, TComponent)
+    static void DeclareProperties(TPublish<TTall1000>& p) { PublishTall(p, 1000); }
 };
 class TTall100000 : public TTallFields {
     T_CLASS(TTall100000, TComponent)
+    static void DeclareProperties(TPublish<TTall100000>& p) { PublishTall(p, 100000); }
 };
-[[maybe_unused]] const bool tall1000 = PublishTall<TTall1000>(1000);
-[[maybe_unused]] const bool tall100000 = PublishTall<TTall100000>(100000);
 
 // ---------------------------------------------------------------------------------------------------
 // Helpers.

@@ -46,33 +46,34 @@ protected:
         c->TextOut(4, 4, std::string(Caption()));
     }
 };
-template <class C> bool PublishCaptioned(int lines) {
-    const TPublish<C> publish;
+template <class C> void PublishCaptioned(const TPublish<C>& publish, int lines) {
     publish.Property(KeepName("Caption"), &TCaptionedFields::GetCaption, &TCaptionedFields::PutCaption);
     // Name and Tag come with every component.
     for (int i = 0; i < lines - 3; ++i)
         publish.Property(KeepName("V" + std::to_string(1000000 + i)), &TCaptionedFields::Value);
-    return true;
 }
 class TCaptioned1000 : public TCaptionedFields {
     T_CLASS(TCaptioned1000, TCustomControl)
+    static void DeclareProperties(TPublish<TCaptioned1000>& p) { PublishCaptioned(p, 1000); }
+
 public:
     using TCaptionedFields::TCaptionedFields;
 };
 class TCaptioned10000 : public TCaptionedFields {
     T_CLASS(TCaptioned10000, TCustomControl)
+    static void DeclareProperties(TPublish<TCaptioned10000>& p) { PublishCaptioned(p, 10000); }
+
 public:
     using TCaptionedFields::TCaptionedFields;
 };
-[[maybe_unused]] const bool captioned1000 = PublishCaptioned<TCaptioned1000>(1000);
-[[maybe_unused]] const bool captioned10000 = PublishCaptioned<TCaptioned10000>(10000);
 
 class TColored : public TComponent {
     T_CLASS(TColored, TComponent)
+    static void DeclareProperties(TPublish<TColored>& p) { p.Property("Color", &TColored::Color); }
+
 public:
     TColor Color = clRed;
 };
-[[maybe_unused]] const TPublish<TColored> coloredPublished = TPublish<TColored>().Property("Color", &TColored::Color);
 
 // One inspector window and one host form for the whole run, both shown.
 TObjectInspector* Inspector() {

@@ -7,6 +7,8 @@ namespace {
 
 class TPoint : public TPersistent {
     T_CLASS(TPoint, TPersistent)
+    static void DeclareProperties(TPublish<TPoint>& p) { p.Property("Left", &TPoint::Left, &TPoint::SetLeft); }
+
 public:
     int Left() const;
     void SetLeft(int v);
@@ -18,8 +20,6 @@ private:
 // Out of line, as a real getter in another unit is: the direct call is a real call.
 [[gnu::noinline]] int TPoint::Left() const { return FLeft; }
 [[gnu::noinline]] void TPoint::SetLeft(int v) { FLeft = v; }
-
-[[maybe_unused]] const TPublish<TPoint> published = TPublish<TPoint>().Property("Left", &TPoint::Left, &TPoint::SetLeft);
 
 void DirectRead(benchmark::State& state) {
     TPoint p;
@@ -36,15 +36,6 @@ void GenericRead(benchmark::State& state) {
 }
 BENCHMARK(GenericRead);
 
-// A class with 1,000 published properties, added in reverse name order so the sort has work to do.
-class TWide : public TPersistent {
-    T_CLASS(TWide, TPersistent)
-public:
-    int Values[1000] = {};
-    int Value() const { return Values[0]; }
-    void SetValue(int v) { Values[0] = v; }
-};
-
 std::vector<std::string>& WideNames() {
     static std::vector<std::string> names = [] {
         std::vector<std::string> n;
@@ -54,21 +45,30 @@ std::vector<std::string>& WideNames() {
     return names;
 }
 
-const bool wideRegistered = [] {
-    auto publish = TPublish<TWide>();
-    for (const std::string& name : WideNames()) publish.Property(name, &TWide::Value, &TWide::SetValue);
-    return true;
-}();
+// A class with 1,000 published properties, declared in reverse name order so the sort has work to do.
+class TWide : public TPersistent {
+    T_CLASS(TWide, TPersistent)
+public:
+    static void DeclareProperties(TPublish<TWide>& p) {
+        for (const std::string& name : WideNames()) p.Property(name, &TWide::Value, &TWide::SetValue);
+    }
+
+    int Values[1000] = {};
+    int Value() const { return Values[0]; }
+    void SetValue(int v) { Values[0] = v; }
+};
 
 void SortedListFirstRequest(benchmark::State& state) {
-    // Each round measures a class whose list has not been built yet.
+    // Each round measures a class whose list has not been sorted yet: a new record of TWide's, its
+    // property list built before the timing.
     for (auto _ : state) {
         state.PauseTiming();
-        auto* info = new TClassInfo("TWideCopy", TPersistent::StaticClass(), nullptr);
-        for (const TPropInfo* p : GetPropInfos(TWide::StaticClass()))
-            info->AddPublished(std::make_unique<detail::TPropAccessor<TWide, int, int (TWide::*)() const,
-                                                                      void (TWide::*)(int)>>(
-                p->Name(), &TWide::Value, &TWide::SetValue));
+        auto* info = new TClassInfo("TWideCopy", TPersistent::StaticClass(), nullptr,
+                                    {.Properties = [](TOwnProperties& own) {
+                                        TPublish<TWide> p(own);
+                                        TWide::DeclareProperties(p);
+                                    }});
+        info->PropInfos();
         state.ResumeTiming();
         benchmark::DoNotOptimize(info->SortedPropList().data());
         state.PauseTiming();
@@ -79,7 +79,6 @@ void SortedListFirstRequest(benchmark::State& state) {
 BENCHMARK(SortedListFirstRequest);
 
 void SortedListLaterRequests(benchmark::State& state) {
-    (void)wideRegistered;
     TWide::StaticClass()->SortedPropList();
     for (auto _ : state) benchmark::DoNotOptimize(TWide::StaticClass()->SortedPropList().data());
 }

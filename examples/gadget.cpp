@@ -3,7 +3,8 @@
 #include "platform/rtl/sysutils.h"
 
 // One line per published property; a setter of another type than its getter does not compile.
-static const TPublish<TGadget> gadgetPublished = TPublish<TGadget>()
+void TGadget::DeclareProperties(TPublish<TGadget>& p) {
+    p
     .Property("Level", &TGadget::Level, &TGadget::SetLevel)
     .Property("Title", &TGadget::Title, &TGadget::SetTitle)
     .Property("Enabled", &TGadget::Enabled)
@@ -11,6 +12,7 @@ static const TPublish<TGadget> gadgetPublished = TPublish<TGadget>()
     .Property("Color", &TGadget::Color)
     .Property("Font", &TGadget::Font, &TGadget::SetFont)
     .Property("OnChange", &TGadget::OnChange);
+}
 
 void TGadget::SetLevel(TPercent value) {
     if (value == FLevel) return;

@@ -24,6 +24,7 @@ T_ENUM(TMood, mdCalm, mdHappy, mdGrumpy)
 class TGadget : public TComponent {
     T_CLASS(TGadget, TComponent)
 public:
+    static void DeclareProperties(TPublish<TGadget>& p);
     explicit TGadget(TComponent* owner = nullptr) : TComponent(owner) {}
 
     TPercent Level() const { return FLevel; }

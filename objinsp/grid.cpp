@@ -12,7 +12,6 @@
 void TPropGrid::DeclareMessages(TMessageTable<TPropGrid>& t) {
     t.On<&TPropGrid::WMWindowPosChanged>(WM_WINDOWPOSCHANGED).On<&TPropGrid::WMLButtonDblClk>(WM_LBUTTONDBLCLK);
 }
-[[maybe_unused]] static const TRegisterMessages<TPropGrid> propGridMessages;
 
 TPropGrid::TPropGrid(TObjectInspector* inspector, TTabSheet* sheet) : TDrawGrid(inspector) {
     SetScrollBars(ssVertical);

@@ -16,7 +16,6 @@ template <class F> TFinally(F) -> TFinally<F>;
 
 } // namespace
 
-static const TRegisterMessages<TPropInplaceEditor> propInplaceEditorMessages;
 
 void TPropInplaceEditor::DeclareMessages(TMessageTable<TPropInplaceEditor>& t) {
     t.On<&TPropInplaceEditor::WMPaint>(WM_PAINT)

@@ -28,20 +28,20 @@ const std::string& PopupCharBuffer() {
     return CharBuffer;
 }
 
-static const TRegisterMessages<TPopupListbox> popupListboxMessages;
 
 void TPopupListbox::DeclareMessages(TMessageTable<TPopupListbox>& t) {
     t.On<&TPopupListbox::WMChar>(WM_CHAR).On<&TPopupListbox::WMTimer>(WM_TIMER);
 }
 
-[[maybe_unused]] static const TPublish<TPopupListbox> popupListboxPublished =
-    TPublish<TPopupListbox>()
+void TPopupListbox::DeclareProperties(TPublish<TPopupListbox>& p) {
+    p
         .Property("OnCloseUp", &TPopupListbox::OnCloseUp, &TPopupListbox::SetOnCloseUp)
         .Property("OnControlChanged", &TPopupListbox::OnControlChanged, &TPopupListbox::SetOnControlChanged)
         .Property("OnSendValue", &TPopupListbox::OnSendValue, &TPopupListbox::SetOnSendValue)
         .Property("OnGetItems", &TPopupListbox::OnGetItems, &TPopupListbox::SetOnGetItems)
         .Property("OnPopup", &TPopupListbox::OnPopup, &TPopupListbox::SetOnPopup)
         .Property("OnCancelMode", &TPopupListbox::OnCancelMode, &TPopupListbox::SetOnCancelMode);
+}
 
 TPopupListbox::TPopupListbox(TComponent* owner) : TListBox(owner) {
     FAlwaysGetItems = true;

@@ -36,6 +36,7 @@ public:
     // window and the hooked control outlive it.
     ~TPopupListbox() override;
 
+    static void DeclareProperties(TPublish<TPopupListbox>& p);
     static void DeclareMessages(TMessageTable<TPopupListbox>& table);
 
     // Shows the list under the caret of `wnd` (0: the control's own window), as wide as its widest

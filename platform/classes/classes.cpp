@@ -58,9 +58,11 @@ std::string TPersistent::GetNamePath() const { return std::string(ClassName()); 
 // ---------------------------------------------------------------------------------------------------
 // TComponent
 
-[[maybe_unused]] static const TPublish<TComponent> componentPublished = TPublish<TComponent>()
+void TComponent::DeclareProperties(TPublish<TComponent>& p) {
+    p
     .Property("Name", &TComponent::Name, &TComponent::SetName)
     .Property("Tag", &TComponent::Tag, &TComponent::SetTag);
+}
 
 TComponent::TComponent(TComponent* owner) {
     if (owner) owner->InsertComponent(this);

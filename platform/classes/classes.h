@@ -82,6 +82,7 @@ enum TOperation : uint8_t { opInsert, opRemove };
 class TComponent : public TPersistent {
     T_CLASS(TComponent, TPersistent)
 public:
+    static void DeclareProperties(TPublish<TComponent>& p);
     explicit TComponent(TComponent* owner = nullptr);
     ~TComponent() override;
 

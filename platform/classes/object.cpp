@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <unordered_map>
 
-TClassInfo::TClassInfo(std::string_view name, TClass parent, TFactory factory)
-    : FName(name), FParent(parent), FFactory(factory), FTypeInfo(std::make_unique<TTypeInfo>()) {
+TClassInfo::TClassInfo(std::string_view name, TClass parent, TFactory factory, TDeclarations declarations)
+    : FName(name), FParent(parent), FFactory(factory), FDeclarations(declarations),
+      FTypeInfo(std::make_unique<TTypeInfo>()) {
     FTypeInfo->Kind = tkClass;
     FTypeInfo->Name = name;
     FTypeInfo->ClassType = this;
@@ -26,37 +27,45 @@ TObject* TClassInfo::NewInstance() const {
     return FFactory();
 }
 
-void TClassInfo::AddPublished(std::unique_ptr<TPropInfo> prop) {
-    FOwnProps.push_back(std::move(prop));
-    FPropInfosBuilt = false;
-    FSortedBuilt = false;
-}
-
 void TClassInfo::BuildPropInfos() const {
-    FPropInfos.clear();
-    if (FParent) {
-        auto inherited = FParent->PropInfos();
-        FPropInfos.assign(inherited.begin(), inherited.end());
+    // The class library runs on one thread, so a plain flag is enough; std::call_once would also hang
+    // forever on a re-entrant look-up, where this flag refuses it with an exception instead. A
+    // declaration that raises leaves the class as it was, to be built again at the next look-up.
+    if (FPropInfosBuilt == TBuild::Building)
+        throw EInvalidOperation(Format("The published properties of %s are looked up while they are declared", {FName}));
+    FPropInfosBuilt = TBuild::Building;
+    std::vector<const TPropInfo*> all;
+    try {
+        if (FParent) {
+            auto inherited = FParent->PropInfos();
+            all.assign(inherited.begin(), inherited.end());
+        }
+        if (FDeclarations.Properties) FDeclarations.Properties(FOwnProps);
+    } catch (...) {
+        FOwnProps.clear();
+        FPropInfosBuilt = TBuild::None;
+        throw;
     }
     // Names fold to upper case for the look-up of republished properties; one pass, no quadratic scan.
     std::unordered_map<std::string, size_t> index;
-    index.reserve(FPropInfos.size() + FOwnProps.size());
-    for (size_t i = 0; i < FPropInfos.size(); ++i) index.emplace(UpperCase(FPropInfos[i]->Name()), i);
+    index.reserve(all.size() + FOwnProps.size());
+    for (size_t i = 0; i < all.size(); ++i) index.emplace(UpperCase(all[i]->Name()), i);
     for (const auto& own : FOwnProps) {
-        auto [it, added] = index.emplace(UpperCase(own->Name()), FPropInfos.size());
+        auto [it, added] = index.emplace(UpperCase(own->Name()), all.size());
         if (!added) {
-            own->FNameIndex = FPropInfos[it->second]->NameIndex();
-            FPropInfos[it->second] = own.get();
+            own->FNameIndex = all[it->second]->NameIndex();
+            all[it->second] = own.get();
         } else {
-            own->FNameIndex = static_cast<int>(FPropInfos.size());
-            FPropInfos.push_back(own.get());
+            own->FNameIndex = static_cast<int>(all.size());
+            all.push_back(own.get());
         }
     }
-    FPropInfosBuilt = true;
+    FPropInfos = std::move(all);
+    FPropInfosBuilt = TBuild::Built;
 }
 
 std::span<const TPropInfo* const> TClassInfo::PropInfos() const {
-    if (!FPropInfosBuilt) BuildPropInfos();
+    if (FPropInfosBuilt != TBuild::Built) BuildPropInfos();
     return FPropInfos;
 }
 
@@ -76,6 +85,10 @@ const TPropInfo* TClassInfo::FindPropInfo(std::string_view name) const {
     for (const TPropInfo* p : PropInfos())
         if (SameText(p->Name(), name)) return p;
     return nullptr;
+}
+
+void TClassInfo::DeclareOwnMessages(detail::TMessageSink& sink) const {
+    if (FDeclarations.Messages) FDeclarations.Messages(sink);
 }
 
 TClass TObject::StaticClass() {

@@ -3,9 +3,13 @@
 // Every class of the library declares itself with T_CLASS(Name, Parent) in its body. That gives it a
 // metadata record (TClassInfo) reachable both statically (Name::StaticClass()) and from any instance
 // (ClassType()), which carries the class name, the parent, a factory for class references used as
-// factories, and the published-property table filled by the class's TPublish block (typinfo.h).
+// factories, the published-property table and the message table. A class fills both tables in static
+// member functions of its own, DeclareProperties(TPublish<C>&) (typinfo.h) and DeclareMessages(
+// TMessageTable<C>&) (platform/forms/dispatch.h), which T_CLASS finds; each table is built when it is
+// first needed, never by a static initialiser.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -24,11 +28,61 @@ struct TTypeInfo;
 // A class reference: the metadata record of a class. Compared by identity.
 using TClass = const TClassInfo*;
 
+// The properties a class publishes itself, in the order it declares them.
+using TOwnProperties = std::vector<std::unique_ptr<TPropInfo>>;
+
+namespace detail {
+// The dispatching layer's table of one class's handlers (platform/forms/dispatch.cpp).
+struct TMessageSink;
+} // namespace detail
+
+// The block a class publishes its properties in: DeclareProperties(TPublish<C>&) gets one. Each
+// Property call adds one property; the members are defined in typinfo.h.
+template <class C>
+class TPublish {
+public:
+    explicit TPublish(TOwnProperties& own) : FOwn(&own) {}
+
+    template <class Getter, class Setter>
+    const TPublish& Property(std::string_view name, Getter get, Setter set) const;
+    // A read-only property.
+    template <class Getter>
+    const TPublish& Property(std::string_view name, Getter get) const;
+    // A property read and written through one field.
+    template <class V, class Base>
+        requires(!std::is_member_function_pointer_v<V Base::*>)
+    const TPublish& Property(std::string_view name, V Base::*field) const;
+
+private:
+    TOwnProperties* FOwn;
+};
+
+// The block a class declares its message handlers in: DeclareMessages(TMessageTable<C>&) gets one. Each
+// On adds one handler; On is defined in platform/forms/dispatch.h, where messages are.
+template <class C>
+class TMessageTable {
+public:
+    explicit TMessageTable(detail::TMessageSink& sink) : FSink(&sink) {}
+
+    template <auto Handler>
+    TMessageTable& On(uint32_t msg);
+
+private:
+    detail::TMessageSink* FSink;
+};
+
+// A class's own declarations of its tables, null where it declares none (T_CLASS finds them).
+struct TClassDeclarations {
+    void (*Properties)(TOwnProperties& own) = nullptr;
+    void (*Messages)(detail::TMessageSink& sink) = nullptr;
+};
+
 class TClassInfo {
 public:
     using TFactory = TObject* (*)();
+    using TDeclarations = TClassDeclarations;
 
-    TClassInfo(std::string_view name, TClass parent, TFactory factory);
+    TClassInfo(std::string_view name, TClass parent, TFactory factory, TDeclarations declarations = {});
     TClassInfo(const TClassInfo&) = delete;
     TClassInfo& operator=(const TClassInfo&) = delete;
     ~TClassInfo();
@@ -46,14 +100,16 @@ public:
     const TTypeInfo* ClassTypeInfo() const { return FTypeInfo.get(); }
 
     // Published properties: ancestors' first, each class's in declaration order (index = NameIndex).
-    // A descendant that publishes a name again replaces the ancestor's entry in its place.
+    // A descendant that publishes a name again replaces the ancestor's entry in its place. Built at the
+    // first look-up, the parent's list first.
     std::span<const TPropInfo* const> PropInfos() const;
     // The same properties sorted by name without regard to letter case. Built once per class.
     std::span<const TPropInfo* const> SortedPropList() const;
     const TPropInfo* FindPropInfo(std::string_view name) const;
 
-    // Called by TPublish when a class registers a published property; ownership passes to the class.
-    void AddPublished(std::unique_ptr<TPropInfo> prop);
+    // Adds the handlers the class declares itself (not its ancestors') to sink; the dispatching layer
+    // calls it when it builds the class's table at the first dispatch.
+    void DeclareOwnMessages(detail::TMessageSink& sink) const;
 
 private:
     void BuildPropInfos() const;
@@ -61,11 +117,13 @@ private:
     std::string_view FName;
     TClass FParent;
     TFactory FFactory;
+    TDeclarations FDeclarations;
     std::unique_ptr<TTypeInfo> FTypeInfo;
-    std::vector<std::unique_ptr<TPropInfo>> FOwnProps;
+    mutable TOwnProperties FOwnProps;
     mutable std::vector<const TPropInfo*> FPropInfos;
     mutable std::vector<const TPropInfo*> FSorted;
-    mutable bool FPropInfosBuilt = false;
+    enum class TBuild : uint8_t { None, Building, Built };
+    mutable TBuild FPropInfosBuilt = TBuild::None;
     mutable bool FSortedBuilt = false;
 };
 
@@ -84,20 +142,44 @@ constexpr TClassInfo::TFactory FactoryOf() {
     else
         return nullptr;
 }
+
+// C's own declarations. A friend of C (T_CLASS), so private ones are found. A class that declares none
+// inherits its parent's static member, whose type names the parent's table: only a function taking C's
+// own table counts.
+template <class C>
+struct TDeclared {
+    static constexpr TClassInfo::TDeclarations Get() {
+        TClassInfo::TDeclarations d;
+        if constexpr (requires { { &C::DeclareProperties } -> std::same_as<void (*)(TPublish<C>&)>; })
+            d.Properties = [](TOwnProperties& own) {
+                TPublish<C> publish(own);
+                C::DeclareProperties(publish);
+            };
+        if constexpr (requires { { &C::DeclareMessages } -> std::same_as<void (*)(TMessageTable<C>&)>; })
+            d.Messages = [](TMessageSink& sink) {
+                TMessageTable<C> table(sink);
+                C::DeclareMessages(table);
+            };
+        return d;
+    }
+};
 } // namespace detail
 
 // Declares the class's metadata. Put it first in the class body; it leaves the access at private.
-// `inherited` names the parent, as the class library's code is used to.
+// `inherited` names the parent, as the class library's code is used to. The class's tables come from its
+// own static DeclareProperties(TPublish<Name>&) and DeclareMessages(TMessageTable<Name>&), public or not.
 #define T_CLASS(Name, Parent)                                                                              \
 public:                                                                                                    \
     using inherited = Parent;                                                                              \
     static TClass StaticClass() {                                                                          \
-        static const TClassInfo info(#Name, Parent::StaticClass(), ::detail::FactoryOf<Name>());           \
+        static const TClassInfo info(#Name, Parent::StaticClass(), ::detail::FactoryOf<Name>(),            \
+                                     ::detail::TDeclared<Name>::Get());                                    \
         return &info;                                                                                      \
     }                                                                                                      \
     TClass ClassType() const override { return StaticClass(); }                                            \
                                                                                                            \
-private:
+private:                                                                                                   \
+    friend struct ::detail::TDeclared<Name>;
 
 // The root of the class hierarchy. Objects are not copyable: they have identity.
 class TObject {

@@ -5,13 +5,20 @@
 // declared class). Named types (TColor, TCaption, TDate, ...) have records of their own, so editors can
 // be registered for them apart from a plain Integer, String or Double.
 //
-// A class publishes its properties in one block in its .cpp, one line per property:
+// A class publishes its properties in a static member function of its own, one line per property:
 //
-//   static const TPublish<TControl> published = TPublish<TControl>()
-//       .Property("Left", &TControl::Left, &TControl::SetLeft)
-//       .Property("OnClick", &TControl::OnClick, &TControl::SetOnClick);
+//   class TControl : public TComponent {
+//       T_CLASS(TControl, TComponent)
+//       static void DeclareProperties(TPublish<TControl>& p);   // public or not
+//       ...
+//   };
+//   void TControl::DeclareProperties(TPublish<TControl>& p) {
+//       p.Property("Left", &TControl::Left, &TControl::SetLeft)
+//           .Property("OnClick", &TControl::OnClick, &TControl::SetOnClick);
+//   }
 //
-// The value type comes from the getter; a setter of another type is a compile error.
+// It runs when the class's properties are first looked up. The value type comes from the getter; a
+// setter of another type is a compile error.
 #pragma once
 
 #include "platform/classes/object.h"
@@ -640,40 +647,34 @@ private:
 
 } // namespace detail
 
-// The publishing block of a class. Each Property call adds one published property to C's class.
+// The members of TPublish (object.h). Each Property call adds one published property to C's own list.
 template <class C>
-class TPublish {
-public:
-    TPublish() = default;
+template <class Getter, class Setter>
+const TPublish<C>& TPublish<C>::Property(std::string_view name, Getter get, Setter set) const {
+    using GT = detail::MemberTraits<Getter>;
+    using V = typename GT::Value;
+    static_assert(std::is_base_of_v<typename GT::Class, C>, "the getter is not a member of this class");
+    if constexpr (!std::is_same_v<Setter, std::nullptr_t>) {
+        using SV = typename detail::SetterTraitsOf<Setter>::Value;
+        static_assert(!std::is_void_v<SV>, "the setter must be a member function taking one value, or a field");
+        static_assert(std::is_same_v<SV, V>, "getter and setter of a property must have the same type");
+    }
+    static_assert(HasTypeInfo<V>, "the property's type has no type information");
+    FOwn->push_back(std::make_unique<detail::TPropAccessor<C, V, Getter, Setter>>(name, get, set));
+    return *this;
+}
 
-    template <class Getter, class Setter>
-    TPublish Property(std::string_view name, Getter get, Setter set) const {
-        using GT = detail::MemberTraits<Getter>;
-        using V = typename GT::Value;
-        static_assert(std::is_base_of_v<typename GT::Class, C>, "the getter is not a member of this class");
-        if constexpr (!std::is_same_v<Setter, std::nullptr_t>) {
-            using SV = typename detail::SetterTraitsOf<Setter>::Value;
-            static_assert(!std::is_void_v<SV>, "the setter must be a member function taking one value, or a field");
-            static_assert(std::is_same_v<SV, V>, "getter and setter of a property must have the same type");
-        }
-        static_assert(HasTypeInfo<V>, "the property's type has no type information");
-        add(std::make_unique<detail::TPropAccessor<C, V, Getter, Setter>>(name, get, set));
-        return *this;
-    }
-    // A read-only property.
-    template <class Getter>
-    TPublish Property(std::string_view name, Getter get) const {
-        return Property(name, get, nullptr);
-    }
-    // A property read and written through one field.
-    template <class V, class Base>
-        requires(!std::is_member_function_pointer_v<V Base::*>)
-    TPublish Property(std::string_view name, V Base::*field) const {
-        return Property(name, field, field);
-    }
+template <class C>
+template <class Getter>
+const TPublish<C>& TPublish<C>::Property(std::string_view name, Getter get) const {
+    return Property(name, get, nullptr);
+}
 
-private:
-    static void add(std::unique_ptr<TPropInfo> p) { const_cast<TClassInfo*>(C::StaticClass())->AddPublished(std::move(p)); }
-};
+template <class C>
+template <class V, class Base>
+    requires(!std::is_member_function_pointer_v<V Base::*>)
+const TPublish<C>& TPublish<C>::Property(std::string_view name, V Base::*field) const {
+    return Property(name, field, field);
+}
 
 #pragma GCC visibility pop

@@ -232,7 +232,6 @@ TRect DrawButtonFace(TCanvas* canvas, const TRect& client, TPoint offset, const 
 // ---------------------------------------------------------------------------------------------------
 // TBitBtn
 
-static const TRegisterMessages<TBitBtn> bitBtnMessages;
 
 void TBitBtn::DeclareMessages(TMessageTable<TBitBtn>& t) {
     t.On<&TBitBtn::CNDrawItem>(CN_DRAWITEM)
@@ -240,8 +239,8 @@ void TBitBtn::DeclareMessages(TMessageTable<TBitBtn>& t) {
         .On<&TBitBtn::WMLButtonDblClk>(WM_LBUTTONDBLCLK);
 }
 
-[[maybe_unused]] static const TPublish<TBitBtn> bitBtnPublished =
-    PublishCommon(TPublish<TBitBtn>(), kCommonWindowedProps - TCommonProps{cpAlign, cpColor, cpParentColor},
+void TBitBtn::DeclareProperties(TPublish<TBitBtn>& p) {
+    PublishCommon(p, kCommonWindowedProps - TCommonProps{cpAlign, cpColor, cpParentColor},
                   kCommonWindowedEvents - TCommonEvents{ceOnDblClick})
         .Property("Cancel", &TButton::Cancel, &TButton::SetCancel)
         .Property("Default", &TButton::Default, &TButton::SetDefault)
@@ -252,6 +251,7 @@ void TBitBtn::DeclareMessages(TMessageTable<TBitBtn>& t) {
         .Property("ModalResult", &TButton::ModalResult, &TButton::SetModalResult)
         .Property("NumGlyphs", &TBitBtn::NumGlyphs, &TBitBtn::SetNumGlyphs)
         .Property("Spacing", &TBitBtn::Spacing, &TBitBtn::SetSpacing);
+}
 
 TBitBtn::TBitBtn(TComponent* owner) : TButton(owner), FGlyph(std::make_unique<TBitmap>()) {
     FGlyph->OnChange = TNotifyEvent::Of<&TBitBtn::GlyphChanged>(this);
@@ -389,7 +389,6 @@ TSpeedButton* SpeedButtonOf(TControl* c) {
 }
 } // namespace
 
-static const TRegisterMessages<TSpeedButton> speedButtonMessages;
 
 void TSpeedButton::DeclareMessages(TMessageTable<TSpeedButton>& t) {
     t.On<&TSpeedButton::CMMouseEnter>(CM_MOUSEENTER)
@@ -399,8 +398,8 @@ void TSpeedButton::DeclareMessages(TMessageTable<TSpeedButton>& t) {
         .On<&TSpeedButton::CMDialogChar>(CM_DIALOGCHAR);
 }
 
-[[maybe_unused]] static const TPublish<TSpeedButton> speedButtonPublished =
-    PublishCommon(TPublish<TSpeedButton>(), kCommonGraphicProps - TCommonProps{cpColor, cpParentColor},
+void TSpeedButton::DeclareProperties(TPublish<TSpeedButton>& p) {
+    PublishCommon(p, kCommonGraphicProps - TCommonProps{cpColor, cpParentColor},
                   kCommonGraphicEvents)
         .Property("AllowAllUp", &TSpeedButton::AllowAllUp, &TSpeedButton::SetAllowAllUp)
         .Property("Down", &TSpeedButton::Down, &TSpeedButton::SetDown)
@@ -411,6 +410,7 @@ void TSpeedButton::DeclareMessages(TMessageTable<TSpeedButton>& t) {
         .Property("Margin", &TSpeedButton::Margin, &TSpeedButton::SetMargin)
         .Property("NumGlyphs", &TSpeedButton::NumGlyphs, &TSpeedButton::SetNumGlyphs)
         .Property("Spacing", &TSpeedButton::Spacing, &TSpeedButton::SetSpacing);
+}
 
 TSpeedButton::TSpeedButton(TComponent* owner) : TGraphicControl(owner), FGlyph(std::make_unique<TBitmap>()) {
     // The click comes from MouseUp, once Down has followed the press.

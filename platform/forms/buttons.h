@@ -40,6 +40,7 @@ public:
     explicit TBitBtn(TComponent* owner = nullptr);
     ~TBitBtn() override;
 
+    static void DeclareProperties(TPublish<TBitBtn>& p);
     static void DeclareMessages(TMessageTable<TBitBtn>& table);
 
     // The custom glyph (owned; setting copies it). While empty, a kind's button shows the kind's glyph.
@@ -88,6 +89,7 @@ public:
     explicit TSpeedButton(TComponent* owner = nullptr);
     ~TSpeedButton() override;
 
+    static void DeclareProperties(TPublish<TSpeedButton>& p);
     static void DeclareMessages(TMessageTable<TSpeedButton>& table);
 
     bool AllowAllUp() const { return FAllowAllUp; }

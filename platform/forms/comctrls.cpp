@@ -27,20 +27,20 @@ TPageControl* PageControlOf(TWinControl* c) {
 // ---------------------------------------------------------------------------------------------------
 // TTabSheet
 
-static const TRegisterMessages<TTabSheet> tabSheetMessages;
 
 void TTabSheet::DeclareMessages(TMessageTable<TTabSheet>& t) {
     t.On<&TTabSheet::CMTextChanged>(CM_TEXTCHANGED);
 }
 
-[[maybe_unused]] static const TPublish<TTabSheet> tabSheetPublished =
-    PublishCommon(TPublish<TTabSheet>(),
+void TTabSheet::DeclareProperties(TPublish<TTabSheet>& p) {
+    PublishCommon(p,
                   // The page control places and shows its sheets: bounds and visibility are not the user's.
                   TCommonProps{cpCaption, cpCursor, cpEnabled, cpFont, cpHelpContext, cpHint, cpParentFont,
                                cpParentShowHint, cpShowHint},
                   kCommonWindowedEvents + TCommonEvents{ceOnResize})
         .Property("PageIndex", &TTabSheet::PageIndex, &TTabSheet::SetPageIndex)
         .Property("TabVisible", &TTabSheet::TabVisible, &TTabSheet::SetTabVisible);
+}
 
 TTabSheet::TTabSheet(TComponent* owner) : TWinControl(owner) {
     FControlStyle = TControlStyle{csAcceptsControls, csClickEvents, csSetCaption, csOpaque, csDoubleClicks};
@@ -109,14 +109,13 @@ void TTabSheet::CMTextChanged(TMessage&) {
 // ---------------------------------------------------------------------------------------------------
 // TPageControl
 
-static const TRegisterMessages<TPageControl> pageControlMessages;
 
 void TPageControl::DeclareMessages(TMessageTable<TPageControl>& t) {
     t.On<&TPageControl::CMDialogKey>(CM_DIALOGKEY).On<&TPageControl::CMFontChanged>(CM_FONTCHANGED);
 }
 
-[[maybe_unused]] static const TPublish<TPageControl> pageControlPublished =
-    PublishCommon(TPublish<TPageControl>(),
+void TPageControl::DeclareProperties(TPublish<TPageControl>& p) {
+    PublishCommon(p,
                   kCommonWindowedProps - TCommonProps{cpCaption, cpColor, cpParentColor},
                   kCommonWindowedEvents - TCommonEvents{ceOnClick, ceOnDblClick})
         .Property("ActivePage", &TPageControl::ActivePage, &TPageControl::SetActivePage)
@@ -124,6 +123,7 @@ void TPageControl::DeclareMessages(TMessageTable<TPageControl>& t) {
         .Property("TabWidth", &TPageControl::TabWidth, &TPageControl::SetTabWidth)
         .Property("OnChange", &TPageControl::OnChange, &TPageControl::SetOnChange)
         .Property("OnChanging", &TPageControl::OnChanging, &TPageControl::SetOnChanging);
+}
 
 TPageControl::TPageControl(TComponent* owner) : TCustomControl(owner) {
     FControlStyle = TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csOpaque, csDoubleClicks};
@@ -490,14 +490,15 @@ void TPageControl::CMFontChanged(TMessage& msg) {
 // ---------------------------------------------------------------------------------------------------
 // TDateTimePicker
 
-[[maybe_unused]] static const TPublish<TDateTimePicker> dateTimePickerPublished =
-    PublishCommon(TPublish<TDateTimePicker>(), kCommonWindowedProps - TCommonProps{cpCaption},
+void TDateTimePicker::DeclareProperties(TPublish<TDateTimePicker>& p) {
+    PublishCommon(p, kCommonWindowedProps - TCommonProps{cpCaption},
                   kCommonWindowedEvents)
         .Property("Date", &TDateTimePicker::Date, &TDateTimePicker::SetDate)
         .Property("DateTime", &TDateTimePicker::DateTime, &TDateTimePicker::SetDateTime)
         .Property("Kind", &TDateTimePicker::Kind, &TDateTimePicker::SetKind)
         .Property("Time", &TDateTimePicker::Time, &TDateTimePicker::SetTime)
         .Property("OnChange", &TDateTimePicker::OnChange, &TDateTimePicker::SetOnChange);
+}
 
 TDateTimePicker::TDateTimePicker(TComponent* owner) : TCustomControl(owner) {
     FTabStop = true;

@@ -21,6 +21,7 @@ public:
     explicit TTabSheet(TComponent* owner = nullptr);
     ~TTabSheet() override;
 
+    static void DeclareProperties(TPublish<TTabSheet>& p);
     static void DeclareMessages(TMessageTable<TTabSheet>& table);
 
     // The page control the sheet is a page of (its parent), or null.
@@ -53,6 +54,7 @@ public:
     explicit TPageControl(TComponent* owner = nullptr);
     ~TPageControl() override;
 
+    static void DeclareProperties(TPublish<TPageControl>& p);
     static void DeclareMessages(TMessageTable<TPageControl>& table);
 
     // The page shown; null only while there are no pages. Setting a sheet of another control raises
@@ -134,6 +136,7 @@ T_ENUM(TDateTimeKind, dtkDate, dtkTime)
 class TDateTimePicker : public TCustomControl {
     T_CLASS(TDateTimePicker, TCustomControl)
 public:
+    static void DeclareProperties(TPublish<TDateTimePicker>& p);
     explicit TDateTimePicker(TComponent* owner = nullptr);
 
     TDate Date() const { return TDate(double(int64_t(FDateTime.Value))); }

@@ -83,7 +83,6 @@ TControl* FindControlAtScreenPoint(TPoint screen) {
 // ---------------------------------------------------------------------------------------------------
 // TControl
 
-static const TRegisterMessages<TControl> controlMessages;
 
 void TControl::DeclareMessages(TMessageTable<TControl>& t) {
     t.On<&TControl::WMLButtonDown>(WM_LBUTTONDOWN)
@@ -649,7 +648,6 @@ void TControlCanvas::FreeDeviceContexts(HWND window) {
 // ---------------------------------------------------------------------------------------------------
 // TGraphicControl
 
-static const TRegisterMessages<TGraphicControl> graphicControlMessages;
 
 void TGraphicControl::DeclareMessages(TMessageTable<TGraphicControl>& t) {
     t.On<&TGraphicControl::WMPaint>(WM_PAINT);
@@ -690,7 +688,6 @@ void TGraphicControl::WMPaint(TWMPaint& msg) {
 // ---------------------------------------------------------------------------------------------------
 // TCustomControl
 
-static const TRegisterMessages<TCustomControl> customControlMessages;
 
 void TCustomControl::DeclareMessages(TMessageTable<TCustomControl>& t) {
     t.On<&TCustomControl::WMPaint>(WM_PAINT);

@@ -597,9 +597,10 @@ private:
 // In the class library most of these are declared by TControl and TWinControl but published only by the
 // concrete classes that show them. A concrete class C publishes the ones it has in one call, then its own:
 //
-//   static const TPublish<TPanel> published =
-//       PublishCommon(TPublish<TPanel>(), kCommonWindowed)
+//   void TPanel::DeclareProperties(TPublish<TPanel>& p) {
+//       PublishCommon(p, kCommonWindowedProps, kCommonWindowedEvents)
 //           .Property("BevelInner", &TPanel::BevelInner, &TPanel::SetBevelInner);
+//   }
 
 T_ENUM(TCommonProp, cpAlign, cpCaption, cpColor, cpCursor, cpEnabled, cpFont, cpHeight, cpHelpContext, cpHint,
        cpLeft, cpParentColor, cpParentFont, cpParentShowHint, cpShowHint, cpTabOrder, cpTabStop, cpTop,
@@ -623,44 +624,45 @@ inline constexpr TCommonEvents kCommonWindowedEvents =
 
 // Publishes the chosen common properties of C (properties first, then events, each in alphabetical
 // order) and returns the block for C's own lines.
-template <class C> TPublish<C> PublishCommon(TPublish<C> p, TCommonProps props, TCommonEvents events = {}) {
+template <class C>
+const TPublish<C>& PublishCommon(const TPublish<C>& p, TCommonProps props, TCommonEvents events = {}) {
     static_assert(std::is_base_of_v<TControl, C>, "only controls have the common properties");
     // clang-format off
-    if (props.Contains(cpAlign)) p = p.Property("Align", &TControl::Align, &TControl::SetAlign);
-    if (props.Contains(cpCaption)) p = p.Property("Caption", &TControl::Caption, &TControl::SetCaption);
-    if (props.Contains(cpColor)) p = p.Property("Color", &TControl::Color, &TControl::SetColor);
-    if (props.Contains(cpCursor)) p = p.Property("Cursor", &TControl::Cursor, &TControl::SetCursor);
-    if (props.Contains(cpEnabled)) p = p.Property("Enabled", &TControl::Enabled, &TControl::SetEnabled);
-    if (props.Contains(cpFont)) p = p.Property("Font", &TControl::Font, &TControl::SetFont);
-    if (props.Contains(cpHeight)) p = p.Property("Height", &TControl::Height, &TControl::SetHeight);
-    if (props.Contains(cpHelpContext)) p = p.Property("HelpContext", &TControl::HelpContext, &TControl::SetHelpContext);
-    if (props.Contains(cpHint)) p = p.Property("Hint", &TControl::Hint, &TControl::SetHint);
-    if (props.Contains(cpLeft)) p = p.Property("Left", &TControl::Left, &TControl::SetLeft);
-    if (props.Contains(cpParentColor)) p = p.Property("ParentColor", &TControl::ParentColor, &TControl::SetParentColor);
-    if (props.Contains(cpParentFont)) p = p.Property("ParentFont", &TControl::ParentFont, &TControl::SetParentFont);
-    if (props.Contains(cpParentShowHint)) p = p.Property("ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint);
-    if (props.Contains(cpShowHint)) p = p.Property("ShowHint", &TControl::ShowHint, &TControl::SetShowHint);
+    if (props.Contains(cpAlign)) p.Property("Align", &TControl::Align, &TControl::SetAlign);
+    if (props.Contains(cpCaption)) p.Property("Caption", &TControl::Caption, &TControl::SetCaption);
+    if (props.Contains(cpColor)) p.Property("Color", &TControl::Color, &TControl::SetColor);
+    if (props.Contains(cpCursor)) p.Property("Cursor", &TControl::Cursor, &TControl::SetCursor);
+    if (props.Contains(cpEnabled)) p.Property("Enabled", &TControl::Enabled, &TControl::SetEnabled);
+    if (props.Contains(cpFont)) p.Property("Font", &TControl::Font, &TControl::SetFont);
+    if (props.Contains(cpHeight)) p.Property("Height", &TControl::Height, &TControl::SetHeight);
+    if (props.Contains(cpHelpContext)) p.Property("HelpContext", &TControl::HelpContext, &TControl::SetHelpContext);
+    if (props.Contains(cpHint)) p.Property("Hint", &TControl::Hint, &TControl::SetHint);
+    if (props.Contains(cpLeft)) p.Property("Left", &TControl::Left, &TControl::SetLeft);
+    if (props.Contains(cpParentColor)) p.Property("ParentColor", &TControl::ParentColor, &TControl::SetParentColor);
+    if (props.Contains(cpParentFont)) p.Property("ParentFont", &TControl::ParentFont, &TControl::SetParentFont);
+    if (props.Contains(cpParentShowHint)) p.Property("ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint);
+    if (props.Contains(cpShowHint)) p.Property("ShowHint", &TControl::ShowHint, &TControl::SetShowHint);
     if constexpr (std::is_base_of_v<TWinControl, C>) {
-        if (props.Contains(cpTabOrder)) p = p.Property("TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder);
-        if (props.Contains(cpTabStop)) p = p.Property("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop);
+        if (props.Contains(cpTabOrder)) p.Property("TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder);
+        if (props.Contains(cpTabStop)) p.Property("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop);
     }
-    if (props.Contains(cpTop)) p = p.Property("Top", &TControl::Top, &TControl::SetTop);
-    if (props.Contains(cpVisible)) p = p.Property("Visible", &TControl::Visible, &TControl::SetVisible);
-    if (props.Contains(cpWidth)) p = p.Property("Width", &TControl::Width, &TControl::SetWidth);
+    if (props.Contains(cpTop)) p.Property("Top", &TControl::Top, &TControl::SetTop);
+    if (props.Contains(cpVisible)) p.Property("Visible", &TControl::Visible, &TControl::SetVisible);
+    if (props.Contains(cpWidth)) p.Property("Width", &TControl::Width, &TControl::SetWidth);
 
-    if (events.Contains(ceOnClick)) p = p.Property("OnClick", &TControl::OnClick, &TControl::SetOnClick);
-    if (events.Contains(ceOnDblClick)) p = p.Property("OnDblClick", &TControl::OnDblClick, &TControl::SetOnDblClick);
+    if (events.Contains(ceOnClick)) p.Property("OnClick", &TControl::OnClick, &TControl::SetOnClick);
+    if (events.Contains(ceOnDblClick)) p.Property("OnDblClick", &TControl::OnDblClick, &TControl::SetOnDblClick);
     if constexpr (std::is_base_of_v<TWinControl, C>) {
-        if (events.Contains(ceOnEnter)) p = p.Property("OnEnter", &TWinControl::OnEnter, &TWinControl::SetOnEnter);
-        if (events.Contains(ceOnExit)) p = p.Property("OnExit", &TWinControl::OnExit, &TWinControl::SetOnExit);
-        if (events.Contains(ceOnKeyDown)) p = p.Property("OnKeyDown", &TWinControl::OnKeyDown, &TWinControl::SetOnKeyDown);
-        if (events.Contains(ceOnKeyPress)) p = p.Property("OnKeyPress", &TWinControl::OnKeyPress, &TWinControl::SetOnKeyPress);
-        if (events.Contains(ceOnKeyUp)) p = p.Property("OnKeyUp", &TWinControl::OnKeyUp, &TWinControl::SetOnKeyUp);
+        if (events.Contains(ceOnEnter)) p.Property("OnEnter", &TWinControl::OnEnter, &TWinControl::SetOnEnter);
+        if (events.Contains(ceOnExit)) p.Property("OnExit", &TWinControl::OnExit, &TWinControl::SetOnExit);
+        if (events.Contains(ceOnKeyDown)) p.Property("OnKeyDown", &TWinControl::OnKeyDown, &TWinControl::SetOnKeyDown);
+        if (events.Contains(ceOnKeyPress)) p.Property("OnKeyPress", &TWinControl::OnKeyPress, &TWinControl::SetOnKeyPress);
+        if (events.Contains(ceOnKeyUp)) p.Property("OnKeyUp", &TWinControl::OnKeyUp, &TWinControl::SetOnKeyUp);
     }
-    if (events.Contains(ceOnMouseDown)) p = p.Property("OnMouseDown", &TControl::OnMouseDown, &TControl::SetOnMouseDown);
-    if (events.Contains(ceOnMouseMove)) p = p.Property("OnMouseMove", &TControl::OnMouseMove, &TControl::SetOnMouseMove);
-    if (events.Contains(ceOnMouseUp)) p = p.Property("OnMouseUp", &TControl::OnMouseUp, &TControl::SetOnMouseUp);
-    if (events.Contains(ceOnResize)) p = p.Property("OnResize", &TControl::OnResize, &TControl::SetOnResize);
+    if (events.Contains(ceOnMouseDown)) p.Property("OnMouseDown", &TControl::OnMouseDown, &TControl::SetOnMouseDown);
+    if (events.Contains(ceOnMouseMove)) p.Property("OnMouseMove", &TControl::OnMouseMove, &TControl::SetOnMouseMove);
+    if (events.Contains(ceOnMouseUp)) p.Property("OnMouseUp", &TControl::OnMouseUp, &TControl::SetOnMouseUp);
+    if (events.Contains(ceOnResize)) p.Property("OnResize", &TControl::OnResize, &TControl::SetOnResize);
     // clang-format on
     return p;
 }

@@ -26,17 +26,16 @@
 #include <cstdlib>
 #include <functional>
 
-namespace {
-
-[[maybe_unused]] const TPublish<TCommonDialog> commonDialogPublished =
-    TPublish<TCommonDialog>()
+void TCommonDialog::DeclareProperties(TPublish<TCommonDialog>& p) {
+    p
         .Property("Ctl3D", &TCommonDialog::Ctl3D, &TCommonDialog::SetCtl3D)
         .Property("HelpContext", &TCommonDialog::HelpContext, &TCommonDialog::SetHelpContext)
         .Property("OnClose", &TCommonDialog::OnClose, &TCommonDialog::SetOnClose)
         .Property("OnShow", &TCommonDialog::OnShow, &TCommonDialog::SetOnShow);
+}
 
-[[maybe_unused]] const TPublish<TOpenDialog> openDialogPublished =
-    TPublish<TOpenDialog>()
+void TOpenDialog::DeclareProperties(TPublish<TOpenDialog>& p) {
+    p
         .Property("DefaultExt", &TOpenDialog::DefaultExt, &TOpenDialog::SetDefaultExt)
         .Property("FileName", &TOpenDialog::FileName, &TOpenDialog::SetFileName)
         .Property("Filter", &TOpenDialog::Filter, &TOpenDialog::SetFilter)
@@ -44,19 +43,24 @@ namespace {
         .Property("InitialDir", &TOpenDialog::InitialDir, &TOpenDialog::SetInitialDir)
         .Property("Options", &TOpenDialog::Options, &TOpenDialog::SetOptions)
         .Property("Title", &TOpenDialog::Title, &TOpenDialog::SetTitle);
+}
 
-[[maybe_unused]] const TPublish<TColorDialog> colorDialogPublished =
-    TPublish<TColorDialog>()
+void TColorDialog::DeclareProperties(TPublish<TColorDialog>& p) {
+    p
         .Property("Color", &TColorDialog::Color, &TColorDialog::SetColor)
         .Property("CustomColors", &TColorDialog::CustomColors, &TColorDialog::SetCustomColors)
         .Property("Options", &TColorDialog::Options, &TColorDialog::SetOptions);
+}
 
-[[maybe_unused]] const TPublish<TFontDialog> fontDialogPublished =
-    TPublish<TFontDialog>()
+void TFontDialog::DeclareProperties(TPublish<TFontDialog>& p) {
+    p
         .Property("Font", &TFontDialog::Font, &TFontDialog::SetFont)
         .Property("MaxFontSize", &TFontDialog::MaxFontSize, &TFontDialog::SetMaxFontSize)
         .Property("MinFontSize", &TFontDialog::MinFontSize, &TFontDialog::SetMinFontSize)
         .Property("Options", &TFontDialog::Options, &TFontDialog::SetOptions);
+}
+
+namespace {
 
 QString QStr(const std::string& s) {
     return QString::fromUtf8(s.data(), qsizetype(s.size()));

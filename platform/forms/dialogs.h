@@ -27,6 +27,7 @@
 class TCommonDialog : public TComponent {
     T_CLASS(TCommonDialog, TComponent)
 public:
+    static void DeclareProperties(TPublish<TCommonDialog>& p);
     explicit TCommonDialog(TComponent* owner = nullptr) : TComponent(owner) {}
 
     // Shows the dialog modally; true when the user chose OK.
@@ -77,6 +78,7 @@ std::vector<std::string> FilterToNameFilters(const std::string& filter);
 class TOpenDialog : public TCommonDialog {
     T_CLASS(TOpenDialog, TCommonDialog)
 public:
+    static void DeclareProperties(TPublish<TOpenDialog>& p);
     explicit TOpenDialog(TComponent* owner = nullptr);
     ~TOpenDialog() override;
 
@@ -165,6 +167,7 @@ using TColorDialogOptions = TSet<TColorDialogOption>;
 class TColorDialog : public TCommonDialog {
     T_CLASS(TColorDialog, TCommonDialog)
 public:
+    static void DeclareProperties(TPublish<TColorDialog>& p);
     explicit TColorDialog(TComponent* owner = nullptr);
     ~TColorDialog() override;
 
@@ -197,6 +200,7 @@ using TFontDialogOptions = TSet<TFontDialogOption>;
 class TFontDialog : public TCommonDialog {
     T_CLASS(TFontDialog, TCommonDialog)
 public:
+    static void DeclareProperties(TPublish<TFontDialog>& p);
     explicit TFontDialog(TComponent* owner = nullptr);
     ~TFontDialog() override;
 

@@ -3,45 +3,39 @@
 #include <memory>
 #include <unordered_map>
 
-namespace {
-
 using THandlerMap = std::unordered_map<UINT, TMessageThunk>;
 
-struct TTables {
-    // What each class declares itself.
-    std::unordered_map<TClass, THandlerMap> Own;
-    // Each class's own handlers merged with its ancestors', made at the first dispatch to the class.
-    std::unordered_map<TClass, std::unique_ptr<THandlerMap>> Merged;
+struct detail::TMessageSink {
+    THandlerMap& Table;
 };
 
-TTables& Tables() {
-    static TTables tables;
+namespace {
+
+// Each class's own handlers merged with its ancestors', made at the first dispatch to the class.
+std::unordered_map<TClass, std::unique_ptr<THandlerMap>>& MergedTables() {
+    static std::unordered_map<TClass, std::unique_ptr<THandlerMap>> tables;
     return tables;
 }
 
 const THandlerMap& MergedTable(TClass cls) {
-    TTables& t = Tables();
-    auto found = t.Merged.find(cls);
-    if (found != t.Merged.end()) return *found->second;
+    auto& tables = MergedTables();
+    auto found = tables.find(cls);
+    if (found != tables.end()) return *found->second;
+    // The parent's table first, then the class's own entries over it. Built aside and put in place
+    // whole, so a dispatch that came back here while the class declares would build its own copy and
+    // leave this one consistent (the first one put in place is kept).
     auto merged = std::make_unique<THandlerMap>();
     if (TClass parent = cls->ClassParent()) *merged = MergedTable(parent);
-    auto own = t.Own.find(cls);
-    if (own != t.Own.end())
-        for (const auto& [msg, thunk] : own->second)
-            (*merged)[msg] = thunk;
-    return *t.Merged.emplace(cls, std::move(merged)).first->second;
+    detail::TMessageSink sink{*merged};
+    cls->DeclareOwnMessages(sink);
+    return *tables.emplace(cls, std::move(merged)).first->second;
 }
 
 } // namespace
 
 namespace detail {
 
-void RegisterMessageHandler(TClass cls, UINT msg, TMessageThunk thunk) {
-    TTables& t = Tables();
-    t.Own[cls][msg] = thunk;
-    // Registrations happen at start-up; a late one must still be seen by classes merged already.
-    t.Merged.clear();
-}
+void AddMessageHandler(TMessageSink& sink, UINT msg, TMessageThunk thunk) { sink.Table[msg] = thunk; }
 
 TMessageThunk FindMessageHandler(TClass cls, UINT msg) {
     const THandlerMap& table = MergedTable(cls);

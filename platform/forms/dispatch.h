@@ -2,12 +2,13 @@
 // caused them), typed views of message records, and the tables that route a message number to a
 // control's handler.
 //
-// A class declares its handlers in one block, as it declares its published properties:
+// A class declares its handlers in a static member function of its own (public or not), as it declares
+// its published properties; T_CLASS finds it, and it runs at the first dispatch to the class:
 //
+//   static void DeclareMessages(TMessageTable<TMyControl>& t);   // in the class body
 //   void TMyControl::DeclareMessages(TMessageTable<TMyControl>& t) {
 //       t.On<&TMyControl::WMPaint>(WM_PAINT).On<&TMyControl::CMCancelMode>(CM_CANCELMODE);
 //   }
-//   static const TRegisterMessages<TMyControl> registered;
 //
 // A handler takes the plain TMessage or a view of it (TWMMouse, TWMKey, ...). Dispatch looks the number
 // up in the tables of the object's class and its ancestors, nearest first: a descendant's handler
@@ -335,35 +336,25 @@ template <auto Handler> void InvokeHandler(TObject* self, TMessage& msg) {
     }
 }
 
-void RegisterMessageHandler(TClass cls, UINT msg, TMessageThunk thunk);
+// Adds one handler to the table a class's declarations fill.
+void AddMessageHandler(TMessageSink& sink, UINT msg, TMessageThunk thunk);
 // The handler of `msg` for objects of class `cls`: its own, else its nearest ancestor's; null when none.
 TMessageThunk FindMessageHandler(TClass cls, UINT msg);
 } // namespace detail
 
-// The handlers a class C declares. Each On adds one.
-template <class C> class TMessageTable {
-public:
-    // Handler: a member function of C or of an ancestor, taking TMessage& or a view of it.
-    template <auto Handler> TMessageTable& On(UINT msg) {
-        using Traits = detail::HandlerTraits<decltype(Handler)>;
-        static_assert(std::is_base_of_v<typename Traits::Class, C>,
-                      "the handler is not a member of this class");
-        static_assert(std::is_same_v<typename Traits::View, TMessage> ||
-                          (std::is_base_of_v<TMessageView, typename Traits::View> &&
-                           std::is_constructible_v<typename Traits::View, TMessage&>),
-                      "a handler takes a TMessage& or a view of it");
-        detail::RegisterMessageHandler(C::StaticClass(), msg, &detail::InvokeHandler<Handler>);
-        return *this;
-    }
-};
-
-// Registers the handlers of C, declared by its static member DeclareMessages(TMessageTable<C>&). Make one
-// of these at namespace scope in C's .cpp.
-template <class C> struct TRegisterMessages {
-    TRegisterMessages() {
-        TMessageTable<C> table;
-        C::DeclareMessages(table);
-    }
-};
+// TMessageTable<C>::On (the table is in object.h). Handler: a member function of C or of an ancestor,
+// taking TMessage& or a view of it.
+template <class C>
+template <auto Handler>
+TMessageTable<C>& TMessageTable<C>::On(UINT msg) {
+    using Traits = detail::HandlerTraits<decltype(Handler)>;
+    static_assert(std::is_base_of_v<typename Traits::Class, C>, "the handler is not a member of this class");
+    static_assert(std::is_same_v<typename Traits::View, TMessage> ||
+                      (std::is_base_of_v<TMessageView, typename Traits::View> &&
+                       std::is_constructible_v<typename Traits::View, TMessage&>),
+                  "a handler takes a TMessage& or a view of it");
+    detail::AddMessageHandler(*FSink, msg, &detail::InvokeHandler<Handler>);
+    return *this;
+}
 
 #pragma GCC visibility pop

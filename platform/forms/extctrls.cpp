@@ -34,20 +34,20 @@ void Frame3D(TCanvas* canvas, TRect& rect, TColor topColor, TColor bottomColor, 
 // ---------------------------------------------------------------------------------------------------
 // TCustomPanel
 
-static const TRegisterMessages<TCustomPanel> panelMessages;
 
 void TCustomPanel::DeclareMessages(TMessageTable<TCustomPanel>& t) {
     t.On<&TCustomPanel::CMTextChanged>(CM_TEXTCHANGED);
 }
 
-[[maybe_unused]] static const TPublish<TPanel> panelPublished =
-    PublishCommon(TPublish<TPanel>(), kCommonWindowedProps, kCommonWindowedEvents + TCommonEvents{ceOnResize})
+void TPanel::DeclareProperties(TPublish<TPanel>& p) {
+    PublishCommon(p, kCommonWindowedProps, kCommonWindowedEvents + TCommonEvents{ceOnResize})
         .Property("Alignment", &TCustomPanel::Alignment, &TCustomPanel::SetAlignment)
         .Property("BevelInner", &TCustomPanel::BevelInner, &TCustomPanel::SetBevelInner)
         .Property("BevelOuter", &TCustomPanel::BevelOuter, &TCustomPanel::SetBevelOuter)
         .Property("BevelWidth", &TCustomPanel::BevelWidth, &TCustomPanel::SetBevelWidth)
         .Property("BorderStyle", &TCustomPanel::BorderStyle, &TCustomPanel::SetBorderStyle)
         .Property("BorderWidth", &TCustomPanel::BorderWidth, &TCustomPanel::SetBorderWidth);
+}
 
 TCustomPanel::TCustomPanel(TComponent* owner) : TCustomControl(owner) {
     FControlStyle = TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption,
@@ -152,8 +152,8 @@ void TCustomPanel::CMTextChanged(TMessage&) {
 // ---------------------------------------------------------------------------------------------------
 // TImage
 
-[[maybe_unused]] static const TPublish<TImage> imagePublished =
-    PublishCommon(TPublish<TImage>(),
+void TImage::DeclareProperties(TPublish<TImage>& p) {
+    PublishCommon(p,
                   TCommonProps{cpAlign, cpCursor, cpEnabled, cpHeight, cpHint, cpLeft, cpParentShowHint,
                                cpShowHint, cpTop, cpVisible, cpWidth},
                   kCommonGraphicEvents)
@@ -162,6 +162,7 @@ void TCustomPanel::CMTextChanged(TMessage&) {
         .Property("Picture", &TImage::Picture, &TImage::SetPicture)
         .Property("Stretch", &TImage::Stretch, &TImage::SetStretch)
         .Property("Transparent", &TImage::Transparent, &TImage::SetTransparent);
+}
 
 TImage::TImage(TComponent* owner) : TGraphicControl(owner), FPicture(std::make_unique<TPicture>()) {
     FControlStyle.Include(csReplicatable);
@@ -244,14 +245,15 @@ void TImage::PictureChanged(TObject*) {
 // ---------------------------------------------------------------------------------------------------
 // TShape
 
-[[maybe_unused]] static const TPublish<TShape> shapePublished =
-    PublishCommon(TPublish<TShape>(),
+void TShape::DeclareProperties(TPublish<TShape>& p) {
+    PublishCommon(p,
                   TCommonProps{cpAlign, cpCursor, cpEnabled, cpHeight, cpHint, cpLeft, cpParentShowHint,
                                cpShowHint, cpTop, cpVisible, cpWidth},
                   TCommonEvents{ceOnMouseDown, ceOnMouseMove, ceOnMouseUp})
         .Property("Brush", &TShape::Brush, &TShape::SetBrush)
         .Property("Pen", &TShape::Pen, &TShape::SetPen)
         .Property("Shape", &TShape::Shape, &TShape::SetShape);
+}
 
 TShape::TShape(TComponent* owner)
     : TGraphicControl(owner), FPen(std::make_unique<TPen>()), FBrush(std::make_unique<TBrush>()) {
@@ -339,11 +341,12 @@ void TShape::Paint() {
 // ---------------------------------------------------------------------------------------------------
 // TBevel
 
-[[maybe_unused]] static const TPublish<TBevel> bevelPublished =
-    PublishCommon(TPublish<TBevel>(), TCommonProps{cpAlign, cpHeight, cpHint, cpLeft, cpParentShowHint,
+void TBevel::DeclareProperties(TPublish<TBevel>& p) {
+    PublishCommon(p, TCommonProps{cpAlign, cpHeight, cpHint, cpLeft, cpParentShowHint,
                                                    cpShowHint, cpTop, cpVisible, cpWidth})
         .Property("Shape", &TBevel::Shape, &TBevel::SetShape)
         .Property("Style", &TBevel::Style, &TBevel::SetStyle);
+}
 
 TBevel::TBevel(TComponent* owner) : TGraphicControl(owner) {
     FControlStyle.Include(csReplicatable);

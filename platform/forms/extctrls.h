@@ -63,6 +63,7 @@ protected:
 class TPanel : public TCustomPanel {
     T_CLASS(TPanel, TCustomPanel)
 public:
+    static void DeclareProperties(TPublish<TPanel>& p);
     explicit TPanel(TComponent* owner = nullptr) : TCustomPanel(owner) {}
 };
 
@@ -72,6 +73,7 @@ public:
 class TImage : public TGraphicControl {
     T_CLASS(TImage, TGraphicControl)
 public:
+    static void DeclareProperties(TPublish<TImage>& p);
     explicit TImage(TComponent* owner = nullptr);
     ~TImage() override;
 
@@ -112,6 +114,7 @@ protected:
 class TShape : public TGraphicControl {
     T_CLASS(TShape, TGraphicControl)
 public:
+    static void DeclareProperties(TPublish<TShape>& p);
     explicit TShape(TComponent* owner = nullptr);
     ~TShape() override;
 
@@ -139,6 +142,7 @@ protected:
 class TBevel : public TGraphicControl {
     T_CLASS(TBevel, TGraphicControl)
 public:
+    static void DeclareProperties(TPublish<TBevel>& p);
     explicit TBevel(TComponent* owner = nullptr);
 
     TBevelShape Shape() const { return FShape; }

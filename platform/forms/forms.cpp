@@ -9,7 +9,6 @@
 // ---------------------------------------------------------------------------------------------------
 // TCustomForm
 
-static const TRegisterMessages<TCustomForm> customFormMessages;
 
 void TCustomForm::DeclareMessages(TMessageTable<TCustomForm>& t) {
     t.On<&TCustomForm::WMPaint>(WM_PAINT)
@@ -23,8 +22,8 @@ void TCustomForm::DeclareMessages(TMessageTable<TCustomForm>& t) {
         .On<&TCustomForm::CMRelease>(CM_RELEASE);
 }
 
-[[maybe_unused]] static const TPublish<TForm> formPublished =
-    PublishCommon(TPublish<TForm>(),
+void TForm::DeclareProperties(TPublish<TForm>& p) {
+    PublishCommon(p,
                   TCommonProps{cpCaption, cpColor, cpCursor, cpEnabled, cpFont, cpHeight, cpHelpContext,
                                cpHint, cpLeft, cpParentFont, cpShowHint, cpTop, cpVisible, cpWidth},
                   TCommonEvents{ceOnClick, ceOnDblClick, ceOnKeyDown, ceOnKeyPress, ceOnKeyUp, ceOnMouseDown,
@@ -48,6 +47,7 @@ void TCustomForm::DeclareMessages(TMessageTable<TCustomForm>& t) {
         .Property("OnHide", &TCustomForm::OnHide, &TCustomForm::SetOnHide)
         .Property("OnPaint", &TCustomForm::OnPaint, &TCustomForm::SetOnPaint)
         .Property("OnShow", &TCustomForm::OnShow, &TCustomForm::SetOnShow);
+}
 
 TCustomForm::TCustomForm(TComponent* owner)
     : TWinControl(owner), FCanvas(std::make_unique<TControlCanvas>()), FIcon(std::make_unique<TIcon>()) {

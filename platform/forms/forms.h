@@ -220,6 +220,7 @@ private:
 class TForm : public TCustomForm {
     T_CLASS(TForm, TCustomForm)
 public:
+    static void DeclareProperties(TPublish<TForm>& p);
     explicit TForm(TComponent* owner = nullptr) : TCustomForm(owner) {}
 };
 

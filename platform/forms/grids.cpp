@@ -6,10 +6,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace {
-
-[[maybe_unused]] const TPublish<TDrawGrid> drawGridPublished =
-    PublishCommon(TPublish<TDrawGrid>(),
+void TDrawGrid::DeclareProperties(TPublish<TDrawGrid>& p) {
+    PublishCommon(p,
                   TCommonProps{cpAlign, cpColor, cpCursor, cpEnabled, cpFont, cpHeight, cpHelpContext, cpHint,
                                cpLeft, cpParentColor, cpParentFont, cpParentShowHint, cpShowHint, cpTabOrder,
                                cpTabStop, cpTop, cpVisible, cpWidth},
@@ -28,13 +26,12 @@ namespace {
         .Property("OnDrawCell", &TDrawGrid::OnDrawCell, &TDrawGrid::SetOnDrawCell)
         .Property("OnSelectCell", &TDrawGrid::OnSelectCell, &TDrawGrid::SetOnSelectCell)
         .Property("OnTopLeftChanged", &TDrawGrid::OnTopLeftChanged, &TDrawGrid::SetOnTopLeftChanged);
+}
 
-} // namespace
 
 // ---------------------------------------------------------------------------------------------------
 // TInplaceEdit
 
-static const TRegisterMessages<TInplaceEdit> inplaceEditMessages;
 
 void TInplaceEdit::DeclareMessages(TMessageTable<TInplaceEdit>& t) {
     t.On<&TInplaceEdit::WMGetDlgCode>(WM_GETDLGCODE)
@@ -274,7 +271,6 @@ void TInplaceEdit::DblClick() {
 // ---------------------------------------------------------------------------------------------------
 // TCustomGrid
 
-static const TRegisterMessages<TCustomGrid> customGridMessages;
 
 void TCustomGrid::DeclareMessages(TMessageTable<TCustomGrid>& t) {
     t.On<&TCustomGrid::WMGetDlgCode>(WM_GETDLGCODE)

@@ -341,6 +341,7 @@ private:
 class TDrawGrid : public TCustomGrid {
     T_CLASS(TDrawGrid, TCustomGrid)
 public:
+    static void DeclareProperties(TPublish<TDrawGrid>& p);
     explicit TDrawGrid(TComponent* owner = nullptr);
     ~TDrawGrid() override;
 

@@ -2,14 +2,15 @@
 
 #include <filesystem>
 
-[[maybe_unused]] static const TPublish<TMediaPlayer> mediaPlayerPublished =
-    TPublish<TMediaPlayer>()
+void TMediaPlayer::DeclareProperties(TPublish<TMediaPlayer>& p) {
+    p
         .Property("AutoOpen", &TMediaPlayer::AutoOpen, &TMediaPlayer::SetAutoOpen)
         .Property("DeviceType", &TMediaPlayer::DeviceType, &TMediaPlayer::SetDeviceType)
         .Property("EnabledButtons", &TMediaPlayer::EnabledButtons, &TMediaPlayer::SetEnabledButtons)
         .Property("FileName", &TMediaPlayer::FileName, &TMediaPlayer::SetFileName)
         .Property("VisibleButtons", &TMediaPlayer::VisibleButtons, &TMediaPlayer::SetVisibleButtons)
         .Property("OnNotify", &TMediaPlayer::OnNotify);
+}
 
 TMediaPlayer::TMediaPlayer(TComponent* owner) : TComponent(owner) {}
 

@@ -26,6 +26,7 @@ public:
 class TMediaPlayer : public TComponent {
     T_CLASS(TMediaPlayer, TComponent)
 public:
+    static void DeclareProperties(TPublish<TMediaPlayer>& p);
     explicit TMediaPlayer(TComponent* owner = nullptr);
 
     // Opens FileName at once when set (and on AutoOpen being turned on).

@@ -42,7 +42,6 @@ TOwnerDrawState OwnerDrawState(UINT itemState) {
 // ---------------------------------------------------------------------------------------------------
 // TCustomLabel
 
-static const TRegisterMessages<TCustomLabel> labelMessages;
 
 void TCustomLabel::DeclareMessages(TMessageTable<TCustomLabel>& t) {
     t.On<&TCustomLabel::CMTextChanged>(CM_TEXTCHANGED)
@@ -50,8 +49,8 @@ void TCustomLabel::DeclareMessages(TMessageTable<TCustomLabel>& t) {
         .On<&TCustomLabel::CMDialogChar>(CM_DIALOGCHAR);
 }
 
-[[maybe_unused]] static const TPublish<TLabel> labelPublished =
-    PublishCommon(TPublish<TLabel>(),
+void TLabel::DeclareProperties(TPublish<TLabel>& p) {
+    PublishCommon(p,
                   TCommonProps{cpAlign, cpCaption, cpColor, cpCursor, cpEnabled, cpFont, cpHeight, cpHint,
                                cpLeft, cpParentColor, cpParentFont, cpParentShowHint, cpShowHint, cpTop,
                                cpVisible, cpWidth},
@@ -63,6 +62,7 @@ void TCustomLabel::DeclareMessages(TMessageTable<TCustomLabel>& t) {
         .Property("ShowAccelChar", &TCustomLabel::ShowAccelChar, &TCustomLabel::SetShowAccelChar)
         .Property("Transparent", &TCustomLabel::Transparent, &TCustomLabel::SetTransparent)
         .Property("WordWrap", &TCustomLabel::WordWrap, &TCustomLabel::SetWordWrap);
+}
 
 TCustomLabel::TCustomLabel(TComponent* owner) : TGraphicControl(owner) {
     FControlStyle.Include(csOpaque).Include(csReplicatable);
@@ -205,7 +205,6 @@ void TCustomLabel::CMDialogChar(TWMKey& msg) {
 // ---------------------------------------------------------------------------------------------------
 // TButton
 
-static const TRegisterMessages<TButton> buttonMessages;
 
 void TButton::DeclareMessages(TMessageTable<TButton>& t) {
     t.On<&TButton::CNCommand>(CN_COMMAND)
@@ -214,12 +213,13 @@ void TButton::DeclareMessages(TMessageTable<TButton>& t) {
         .On<&TButton::CMFocusChanged>(CM_FOCUSCHANGED);
 }
 
-[[maybe_unused]] static const TPublish<TButton> buttonPublished =
-    PublishCommon(TPublish<TButton>(), kCommonWindowedProps - TCommonProps{cpAlign, cpColor, cpParentColor},
+void TButton::DeclareProperties(TPublish<TButton>& p) {
+    PublishCommon(p, kCommonWindowedProps - TCommonProps{cpAlign, cpColor, cpParentColor},
                   kCommonWindowedEvents - TCommonEvents{ceOnDblClick})
         .Property("Cancel", &TButton::Cancel, &TButton::SetCancel)
         .Property("Default", &TButton::Default, &TButton::SetDefault)
         .Property("ModalResult", &TButton::ModalResult, &TButton::SetModalResult);
+}
 
 TButton::TButton(TComponent* owner) : TWinControl(owner) {
     FControlStyle = TControlStyle{csSetCaption, csDoubleClicks};
@@ -287,14 +287,13 @@ void TButton::CMDialogChar(TWMKey& msg) {
 // ---------------------------------------------------------------------------------------------------
 // TCustomEdit
 
-static const TRegisterMessages<TCustomEdit> editMessages;
 
 void TCustomEdit::DeclareMessages(TMessageTable<TCustomEdit>& t) {
     t.On<&TCustomEdit::CNCommand>(CN_COMMAND).On<&TCustomEdit::CMEnter>(CM_ENTER);
 }
 
-[[maybe_unused]] static const TPublish<TEdit> editPublished =
-    PublishCommon(TPublish<TEdit>(), kCommonWindowedProps - TCommonProps{cpAlign, cpCaption},
+void TEdit::DeclareProperties(TPublish<TEdit>& p) {
+    PublishCommon(p, kCommonWindowedProps - TCommonProps{cpAlign, cpCaption},
                   kCommonWindowedEvents)
         .Property("AutoSelect", &TCustomEdit::AutoSelect, &TCustomEdit::SetAutoSelect)
         .Property("BorderStyle", &TCustomEdit::BorderStyle, &TCustomEdit::SetBorderStyle)
@@ -305,6 +304,7 @@ void TCustomEdit::DeclareMessages(TMessageTable<TCustomEdit>& t) {
         .Property("ReadOnly", &TCustomEdit::ReadOnly, &TCustomEdit::SetReadOnly)
         .Property("Text", &TControl::Text, &TControl::SetText)
         .Property("OnChange", &TCustomEdit::OnChange, &TCustomEdit::SetOnChange);
+}
 
 TCustomEdit::TCustomEdit(TComponent* owner) : TWinControl(owner) {
     FControlStyle = TControlStyle{csClickEvents, csSetCaption, csDoubleClicks, csFixedHeight};
@@ -523,7 +523,6 @@ void DrawItemText(TCanvas* canvas, TStrings* items, int index, TRect rect) {
 // ---------------------------------------------------------------------------------------------------
 // TCustomListBox
 
-static const TRegisterMessages<TCustomListBox> listBoxMessages;
 
 void TCustomListBox::DeclareMessages(TMessageTable<TCustomListBox>& t) {
     t.On<&TCustomListBox::CNCommand>(CN_COMMAND)
@@ -531,8 +530,8 @@ void TCustomListBox::DeclareMessages(TMessageTable<TCustomListBox>& t) {
         .On<&TCustomListBox::CNMeasureItem>(CN_MEASUREITEM);
 }
 
-[[maybe_unused]] static const TPublish<TListBox> listBoxPublished =
-    PublishCommon(TPublish<TListBox>(), kCommonWindowedProps - TCommonProps{cpCaption}, kCommonWindowedEvents)
+void TListBox::DeclareProperties(TPublish<TListBox>& p) {
+    PublishCommon(p, kCommonWindowedProps - TCommonProps{cpCaption}, kCommonWindowedEvents)
         .Property("BorderStyle", &TCustomListBox::BorderStyle, &TCustomListBox::SetBorderStyle)
         .Property("IntegralHeight", &TCustomListBox::IntegralHeight, &TCustomListBox::SetIntegralHeight)
         .Property("ItemHeight", &TCustomListBox::ItemHeight, &TCustomListBox::SetItemHeight)
@@ -541,6 +540,7 @@ void TCustomListBox::DeclareMessages(TMessageTable<TCustomListBox>& t) {
         .Property("Style", &TCustomListBox::Style, &TCustomListBox::SetStyle)
         .Property("OnDrawItem", &TCustomListBox::OnDrawItem, &TCustomListBox::SetOnDrawItem)
         .Property("OnMeasureItem", &TCustomListBox::OnMeasureItem, &TCustomListBox::SetOnMeasureItem);
+}
 
 TCustomListBox::TCustomListBox(TComponent* owner)
     : TWinControl(owner), FCanvas(std::make_unique<TControlCanvas>()),
@@ -726,7 +726,6 @@ void TCustomListBox::CNMeasureItem(TWMMeasureItem& msg) {
 // ---------------------------------------------------------------------------------------------------
 // TCustomComboBox
 
-static const TRegisterMessages<TCustomComboBox> comboBoxMessages;
 
 void TCustomComboBox::DeclareMessages(TMessageTable<TCustomComboBox>& t) {
     t.On<&TCustomComboBox::CNCommand>(CN_COMMAND)
@@ -734,8 +733,8 @@ void TCustomComboBox::DeclareMessages(TMessageTable<TCustomComboBox>& t) {
         .On<&TCustomComboBox::CNMeasureItem>(CN_MEASUREITEM);
 }
 
-[[maybe_unused]] static const TPublish<TComboBox> comboBoxPublished =
-    PublishCommon(TPublish<TComboBox>(), kCommonWindowedProps - TCommonProps{cpAlign, cpCaption},
+void TComboBox::DeclareProperties(TPublish<TComboBox>& p) {
+    PublishCommon(p, kCommonWindowedProps - TCommonProps{cpAlign, cpCaption},
                   kCommonWindowedEvents - TCommonEvents{ceOnMouseDown, ceOnMouseMove, ceOnMouseUp})
         .Property("DropDownCount", &TCustomComboBox::DropDownCount, &TCustomComboBox::SetDropDownCount)
         .Property("ItemHeight", &TCustomComboBox::ItemHeight, &TCustomComboBox::SetItemHeight)
@@ -747,6 +746,7 @@ void TCustomComboBox::DeclareMessages(TMessageTable<TCustomComboBox>& t) {
         .Property("OnChange", &TCustomComboBox::OnChange, &TCustomComboBox::SetOnChange)
         .Property("OnDrawItem", &TCustomComboBox::OnDrawItem, &TCustomComboBox::SetOnDrawItem)
         .Property("OnDropDown", &TCustomComboBox::OnDropDown, &TCustomComboBox::SetOnDropDown);
+}
 
 TCustomComboBox::TCustomComboBox(TComponent* owner)
     : TWinControl(owner), FCanvas(std::make_unique<TControlCanvas>()),

@@ -76,6 +76,7 @@ protected:
 class TLabel : public TCustomLabel {
     T_CLASS(TLabel, TCustomLabel)
 public:
+    static void DeclareProperties(TPublish<TLabel>& p);
     explicit TLabel(TComponent* owner = nullptr) : TCustomLabel(owner) {}
 };
 
@@ -92,6 +93,7 @@ class TButton : public TWinControl {
 public:
     explicit TButton(TComponent* owner = nullptr);
 
+    static void DeclareProperties(TPublish<TButton>& p);
     static void DeclareMessages(TMessageTable<TButton>& table);
 
     bool Cancel() const { return FCancel; }
@@ -186,6 +188,7 @@ protected:
 class TEdit : public TCustomEdit {
     T_CLASS(TEdit, TCustomEdit)
 public:
+    static void DeclareProperties(TPublish<TEdit>& p);
     explicit TEdit(TComponent* owner = nullptr) : TCustomEdit(owner) {}
 };
 
@@ -287,6 +290,7 @@ private:
 class TListBox : public TCustomListBox {
     T_CLASS(TListBox, TCustomListBox)
 public:
+    static void DeclareProperties(TPublish<TListBox>& p);
     explicit TListBox(TComponent* owner = nullptr) : TCustomListBox(owner) {}
 };
 
@@ -366,6 +370,7 @@ private:
 class TComboBox : public TCustomComboBox {
     T_CLASS(TComboBox, TCustomComboBox)
 public:
+    static void DeclareProperties(TPublish<TComboBox>& p);
     explicit TComboBox(TComponent* owner = nullptr) : TCustomComboBox(owner) {}
 };
 

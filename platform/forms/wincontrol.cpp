@@ -69,7 +69,6 @@ LRESULT InitWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 // ---------------------------------------------------------------------------------------------------
 
-static const TRegisterMessages<TWinControl> winControlMessages;
 
 void TWinControl::DeclareMessages(TMessageTable<TWinControl>& t) {
     t.On<&TWinControl::WMPaint>(WM_PAINT)

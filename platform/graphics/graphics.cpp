@@ -22,9 +22,8 @@ void TGraphicsObject::Changed() {
 // ---------------------------------------------------------------------------------------------------
 // TFont
 
-namespace {
-[[maybe_unused]] const TPublish<TFont> fontPublished =
-    TPublish<TFont>()
+void TFont::DeclareProperties(TPublish<TFont>& p) {
+    p
         .Property("Charset", &TFont::Charset, &TFont::SetCharset)
         .Property("Color", &TFont::Color, &TFont::SetColor)
         .Property("Height", &TFont::Height, &TFont::SetHeight)
@@ -32,18 +31,21 @@ namespace {
         .Property("Pitch", &TFont::Pitch, &TFont::SetPitch)
         .Property("Size", &TFont::Size, &TFont::SetSize)
         .Property("Style", &TFont::Style, &TFont::SetStyle);
+}
 
-[[maybe_unused]] const TPublish<TPen> penPublished = TPublish<TPen>()
+void TPen::DeclareProperties(TPublish<TPen>& p) {
+    p
                                                          .Property("Color", &TPen::Color, &TPen::SetColor)
                                                          .Property("Mode", &TPen::Mode, &TPen::SetMode)
                                                          .Property("Style", &TPen::Style, &TPen::SetStyle)
                                                          .Property("Width", &TPen::Width, &TPen::SetWidth);
+}
 
-[[maybe_unused]] const TPublish<TBrush> brushPublished =
-    TPublish<TBrush>()
+void TBrush::DeclareProperties(TPublish<TBrush>& p) {
+    p
         .Property("Color", &TBrush::Color, &TBrush::SetColor)
         .Property("Style", &TBrush::Style, &TBrush::SetStyle);
-} // namespace
+}
 
 TFont::TFont() = default;
 TFont::~TFont() {

@@ -61,6 +61,7 @@ protected:
 class TFont : public TGraphicsObject {
     T_CLASS(TFont, TGraphicsObject)
 public:
+    static void DeclareProperties(TPublish<TFont>& p);
     TFont();
     ~TFont() override;
 
@@ -107,6 +108,7 @@ private:
 class TPen : public TGraphicsObject {
     T_CLASS(TPen, TGraphicsObject)
 public:
+    static void DeclareProperties(TPublish<TPen>& p);
     TPen() = default;
     ~TPen() override;
 
@@ -142,6 +144,7 @@ class TBitmap;
 class TBrush : public TGraphicsObject {
     T_CLASS(TBrush, TGraphicsObject)
 public:
+    static void DeclareProperties(TPublish<TBrush>& p);
     TBrush() = default;
     ~TBrush() override;
 

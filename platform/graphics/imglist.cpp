@@ -20,12 +20,11 @@ struct TImageList::TImages {
     std::vector<TEntry> List;
 };
 
-namespace {
-[[maybe_unused]] const TPublish<TImageList> imageListPublished =
-    TPublish<TImageList>()
+void TImageList::DeclareProperties(TPublish<TImageList>& p) {
+    p
         .Property("Height", &TImageList::Height, &TImageList::SetHeight)
         .Property("Width", &TImageList::Width, &TImageList::SetWidth);
-} // namespace
+}
 
 TImageList::TImageList(TComponent* owner) : TComponent(owner), FImages(std::make_unique<TImages>()) {}
 TImageList::~TImageList() = default;

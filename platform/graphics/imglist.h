@@ -10,6 +10,7 @@
 class TImageList : public TComponent {
     T_CLASS(TImageList, TComponent)
 public:
+    static void DeclareProperties(TPublish<TImageList>& p);
     explicit TImageList(TComponent* owner = nullptr);
     ~TImageList() override;
 

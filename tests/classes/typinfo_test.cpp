@@ -11,6 +11,7 @@ T_EVENT(TCountEvent, TObject*, int&);
 // One published property of every kind, through getters and setters or straight through fields.
 class TKinds : public TPersistent {
     T_CLASS(TKinds, TPersistent)
+    static void DeclareProperties(TPublish<TKinds>& p);
 public:
     int Number() const { return FNumber; }
     void SetNumber(int v) {
@@ -58,7 +59,8 @@ private:
     std::string FText;
 };
 
-[[maybe_unused]] const TPublish<TKinds> kindsPublished = TPublish<TKinds>()
+void TKinds::DeclareProperties(TPublish<TKinds>& p) {
+    p
     .Property("Number", &TKinds::Number, &TKinds::SetNumber)
     .Property("Text", &TKinds::Text, &TKinds::SetText)
     .Property("Small", &TKinds::Small)
@@ -92,17 +94,21 @@ private:
     .Property("OnCount", &TKinds::OnCount)
     .Property("Anything", &TKinds::Anything)
     .Property("ReadOnly", &TKinds::ReadOnlyValue);
+}
 
 class TMoreKinds : public TKinds {
     T_CLASS(TMoreKinds, TKinds)
+    static void DeclareProperties(TPublish<TMoreKinds>& p);
 public:
     int Extra = 0;
     std::string Replaced;
 };
 
-[[maybe_unused]] const TPublish<TMoreKinds> moreKindsPublished = TPublish<TMoreKinds>()
+void TMoreKinds::DeclareProperties(TPublish<TMoreKinds>& p) {
+    p
     .Property("Extra", &TMoreKinds::Extra)
-    .Property("text", &TMoreKinds::Replaced); // publishes "Text" again: takes the ancestor's place
+    .Property("text", &TMoreKinds::Replaced);
+} // publishes "Text" again: takes the ancestor's place
 
 struct TKindCase {
     const char* Name;

@@ -26,6 +26,7 @@ const TTypeInfo* TypeInfoOf(TDigit*) {
 
 class TValues : public TPersistent {
     T_CLASS(TValues, TPersistent)
+    static void DeclareProperties(TPublish<TValues>& p);
 public:
     int Number = -17;
     int8_t Tiny = 0;
@@ -70,7 +71,8 @@ public:
     std::string Media = "/media/a.wav";
 };
 
-[[maybe_unused]] const TPublish<TValues> valuesPublished = TPublish<TValues>()
+void TValues::DeclareProperties(TPublish<TValues>& p) {
+    p
                                                                .Property("Number", &TValues::Number)
                                                                .Property("Tiny", &TValues::Tiny)
                                                                .Property("Octet", &TValues::Octet)
@@ -112,6 +114,7 @@ public:
                                                                .Property("NoStamp", &TValues::NoStamp)
                                                                .Property("FontName", &TValues::FontName)
                                                                .Property("Media", &TValues::Media);
+}
 
 // An editor of the given class on one property of obj, made as the enumeration makes them.
 std::unique_ptr<TPropertyEditor> MakeEditor(TClass editorClass, TPersistent* obj, const char* prop,
@@ -417,6 +420,7 @@ T_ENUM(TZoo, zoMonkey, zoApe, zoZebra, zoCat)
 
 class TSteps : public TPersistent {
     T_CLASS(TSteps, TPersistent)
+    static void DeclareProperties(TPublish<TSteps>& p);
 public:
     bool Flag = false;
     TZoo Zoo = zoMonkey;
@@ -424,12 +428,14 @@ public:
     TModalResult Modal = static_cast<TModalResult>(42);
     int Number = 1;
 };
-[[maybe_unused]] const TPublish<TSteps> stepsPublished = TPublish<TSteps>()
+void TSteps::DeclareProperties(TPublish<TSteps>& p) {
+    p
                                                              .Property("Flag", &TSteps::Flag)
                                                              .Property("Zoo", &TSteps::Zoo)
                                                              .Property("FontName", &TSteps::FontName)
                                                              .Property("Modal", &TSteps::Modal)
                                                              .Property("Number", &TSteps::Number);
+}
 
 // Sorted without regard to case the list is alpha, Bravo, charlie, Delta; with regard to case it would
 // be Bravo, Delta, alpha, charlie, and as delivered Delta, charlie, Bravo, alpha.

@@ -19,18 +19,18 @@ int TTestControl::Broken() const {
     throw EPropertyError("Not available in this state");
 }
 
-namespace {
-
-[[maybe_unused]] const TPublish<TTestFont> fontPublished = TPublish<TTestFont>()
+void TTestFont::DeclareProperties(TPublish<TTestFont>& p) {
+    p
                                                                .Property("Name", &TTestFont::Name)
                                                                .Property("Charset", &TTestFont::Charset)
                                                                .Property("Color", &TTestFont::Color)
                                                                .Property("Size", &TTestFont::Size)
                                                                .Property("Style", &TTestFont::Style)
                                                                .Property("OnChange", &TTestFont::OnChange);
+}
 
-[[maybe_unused]] const TPublish<TTestControl> controlPublished =
-    TPublish<TTestControl>()
+void TTestControl::DeclareProperties(TPublish<TTestControl>& p) {
+    p
         .Property("Name", &TComponent::Name, &TComponent::SetName)
         .Property("Cursor", &TTestControl::Cursor)
         .Property("DragCursor", &TTestControl::DragCursor)
@@ -52,9 +52,10 @@ namespace {
         .Property("Broken", &TTestControl::Broken, &TTestControl::SetBroken)
         .Property("OnClick", &TTestControl::OnClick)
         .Property("OnChange", &TTestControl::OnChange);
+}
 
-[[maybe_unused]] const TPublish<TTestPanel> panelPublished =
-    TPublish<TTestPanel>()
+void TTestPanel::DeclareProperties(TPublish<TTestPanel>& p) {
+    p
         .Property("Name", &TComponent::Name, &TComponent::SetName)
         .Property("Color", &TTestPanel::Color)
         .Property("LEFT", &TTestPanel::Left)
@@ -63,13 +64,17 @@ namespace {
         .Property("FileName", &TTestPanel::FileName)
         .Property("TabOrder", &TTestPanel::TabOrder)
         .Property("Visible", &TTestPanel::Visible);
+}
 
-[[maybe_unused]] const TPublish<TTestMediaPlayer> playerPublished =
-    TPublish<TTestMediaPlayer>()
+void TTestMediaPlayer::DeclareProperties(TPublish<TTestMediaPlayer>& p) {
+    p
         .Property("Name", &TComponent::Name, &TComponent::SetName)
         .Property("FileName", &TTestMediaPlayer::FileName)
         .Property("Color", &TTestMediaPlayer::Color)
         .Property("Visible", &TTestMediaPlayer::Visible);
+}
+
+namespace {
 
 void HandlerCode() {}
 

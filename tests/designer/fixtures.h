@@ -23,6 +23,7 @@ T_ENUM(TAlign, alNone, alTop, alBottom, alLeft, alRight, alClient)
 // A font-like sub-object: copied by Assign, as the controls' Font setters rely on.
 class TTestFont : public TPersistent {
     T_CLASS(TTestFont, TPersistent)
+    static void DeclareProperties(TPublish<TTestFont>& p);
 public:
     TFontName Name = "宋体";
     TFontCharset Charset = GB2312_CHARSET;
@@ -41,6 +42,7 @@ class TTestBoldFont : public TTestFont {
 
 class TTestControl : public TComponent {
     T_CLASS(TTestControl, TComponent)
+    static void DeclareProperties(TPublish<TTestControl>& p);
 public:
     TTestControl() : FFont(std::make_unique<TTestFont>()) {}
 
@@ -76,6 +78,7 @@ private:
 // Another class with some of the control's properties: the same names, some with other types.
 class TTestPanel : public TComponent {
     T_CLASS(TTestPanel, TComponent)
+    static void DeclareProperties(TPublish<TTestPanel>& p);
 public:
     TColor Color = clBtnFace;
     int Left = 0;      // published as "LEFT": the same property under another letter case
@@ -88,6 +91,7 @@ public:
 
 class TTestMediaPlayer : public TComponent {
     T_CLASS(TTestMediaPlayer, TComponent)
+    static void DeclareProperties(TPublish<TTestMediaPlayer>& p);
 public:
     std::string FileName;
     TColor Color = clBtnFace;

@@ -12,6 +12,7 @@ constexpr unsigned char kFreedByte = 0xDD;
 // A component whose storage outlives it, filled with kFreedByte when it is freed.
 class TKeeper : public TComponent {
     T_CLASS(TKeeper, TComponent)
+    static void DeclareProperties(TPublish<TKeeper>& p);
 public:
     int Value = 0;
     // Freed (deleted) by this object's setter before it stores its own value.
@@ -60,8 +61,9 @@ private:
     static bool Live(void* p) { return std::find(LiveSet().begin(), LiveSet().end(), p) != LiveSet().end(); }
 };
 
-[[maybe_unused]] const TPublish<TKeeper> keeperPublished =
-    TPublish<TKeeper>().Property("Value", &TKeeper::GetValue, &TKeeper::SetValue);
+void TKeeper::DeclareProperties(TPublish<TKeeper>& p) {
+    p.Property("Value", &TKeeper::GetValue, &TKeeper::SetValue);
+}
 
 class FreedDuringWrite : public DesignerTest {
 protected:

@@ -10,6 +10,7 @@ T_ENUM(TFruit, frApple, frBanana)
 // A class with one property of every kind the fallback decides.
 class TKindBag : public TPersistent {
     T_CLASS(TKindBag, TPersistent)
+    static void DeclareProperties(TPublish<TKindBag>& p);
 public:
     int Number = 0;
     char Letter = 'a';
@@ -32,7 +33,8 @@ public:
     TImeName Ime;
 };
 
-[[maybe_unused]] const TPublish<TKindBag> bagPublished = TPublish<TKindBag>()
+void TKindBag::DeclareProperties(TPublish<TKindBag>& p) {
+    p
                                                              .Property("Number", &TKindBag::Number)
                                                              .Property("Letter", &TKindBag::Letter)
                                                              .Property("Fruit", &TKindBag::Fruit)
@@ -52,6 +54,7 @@ public:
                                                              .Property("Hour", &TKindBag::Hour)
                                                              .Property("Stamp", &TKindBag::Stamp)
                                                              .Property("Ime", &TKindBag::Ime);
+}
 
 struct TLookupCase {
     TClass ObjClass;
@@ -182,6 +185,7 @@ class TLevelEditorC : public TIntegerProperty {
 
 class TLevels : public TComponent {
     T_CLASS(TLevels, TComponent)
+    static void DeclareProperties(TPublish<TLevels>& p);
 public:
     TLevel Level = TLevel(0);
     TLevel Other = TLevel(0);
@@ -192,11 +196,13 @@ class TMoreLevels : public TLevels {
     T_CLASS(TMoreLevels, TLevels)
 };
 
-[[maybe_unused]] const TPublish<TLevels> levelsPublished = TPublish<TLevels>()
+void TLevels::DeclareProperties(TPublish<TLevels>& p) {
+    p
                                                                .Property("Level", &TLevels::Level)
                                                                .Property("Other", &TLevels::Other)
                                                                .Property("Grade", &TLevels::Grade)
                                                                .Property("Rank", &TLevels::Rank);
+}
 
 TEST_F(Lookup, NewerRecordsFirstAndMoreSpecificOnesReplaceThem) {
     auto editorFor = [](TClass cls, const char* prop) {
@@ -305,6 +311,7 @@ TEST_F(Lookup, ComponentEditorOfTheMostDerivedRegisteredClass) {
 // A component with events, edited by the default editor through a designer that makes handlers.
 class TEventful : public TComponent {
     T_CLASS(TEventful, TComponent)
+    static void DeclareProperties(TPublish<TEventful>& p);
 public:
     TNotifyEvent OnAfter;
     TNotifyEvent OnBefore;
@@ -314,22 +321,26 @@ public:
 };
 class TQuiet : public TComponent {
     T_CLASS(TQuiet, TComponent)
+    static void DeclareProperties(TPublish<TQuiet>& p);
 public:
     TNotifyEvent OnZeta;
     TNotifyEvent OnAlpha;
 };
-[[maybe_unused]] const TPublish<TEventful> eventfulPublished = TPublish<TEventful>()
+void TEventful::DeclareProperties(TPublish<TEventful>& p) {
+    p
                                                                    .Property("OnAfter", &TEventful::OnAfter)
                                                                    .Property("OnBefore", &TEventful::OnBefore)
                                                                    .Property("OnClick", &TEventful::OnClick)
                                                                    .Property("OnChange", &TEventful::OnChange)
                                                                    .Property("Size", &TEventful::Size);
+}
 // Edited by its own editor; a class of its own, so the registration meets no other test.
 class TStoppable : public TEventful {
     T_CLASS(TStoppable, TEventful)
 };
-[[maybe_unused]] const TPublish<TQuiet> quietPublished =
-    TPublish<TQuiet>().Property("OnZeta", &TQuiet::OnZeta).Property("OnAlpha", &TQuiet::OnAlpha);
+void TQuiet::DeclareProperties(TPublish<TQuiet>& p) {
+    p.Property("OnZeta", &TQuiet::OnZeta).Property("OnAlpha", &TQuiet::OnAlpha);
+}
 
 TEST_F(Lookup, DefaultEditorEditsThePreferredEventElseTheFirst) {
     TMethodsDesigner designer;

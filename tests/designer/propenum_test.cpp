@@ -63,6 +63,7 @@ TEST_F(Enumeration, TwoClassesShareOnlyPropertiesOfTheSameNameTypeAndEditor) {
 // A class whose Hint has an editor of its own that allows multi-selection.
 class TNoted : public TComponent {
     T_CLASS(TNoted, TComponent)
+    static void DeclareProperties(TPublish<TNoted>& p);
 public:
     std::string Hint;
 };
@@ -72,7 +73,9 @@ class TNotedChild : public TNoted {
 class TNoteProperty : public TStringProperty {
     T_CLASS(TNoteProperty, TStringProperty)
 };
-[[maybe_unused]] const TPublish<TNoted> notedPublished = TPublish<TNoted>().Property("Hint", &TNoted::Hint);
+void TNoted::DeclareProperties(TPublish<TNoted>& p) {
+    p.Property("Hint", &TNoted::Hint);
+}
 
 TEST_F(Enumeration, AnotherClassMustGetTheSameEditorClass) {
     static const bool registered = [] {
@@ -147,6 +150,7 @@ TEST_F(Enumeration, AWriteToThreeObjectsSendsOneNotice) {
 // A setter that refuses some values.
 class TPicky : public TPersistent {
     T_CLASS(TPicky, TPersistent)
+    static void DeclareProperties(TPublish<TPicky>& p);
 public:
     int Value() const { return FValue; }
     void SetValue(int v) {
@@ -158,8 +162,9 @@ public:
 private:
     int FValue = 0;
 };
-[[maybe_unused]] const TPublish<TPicky> pickyPublished =
-    TPublish<TPicky>().Property("Value", &TPicky::Value, &TPicky::SetValue);
+void TPicky::DeclareProperties(TPublish<TPicky>& p) {
+    p.Property("Value", &TPicky::Value, &TPicky::SetValue);
+}
 
 TEST_F(Enumeration, ASetterFailingPartWayStillReportsWhatWasWritten) {
     TPicky a;
@@ -218,11 +223,13 @@ TEST_F(Enumeration, ClassPropertiesShowTheDeclaredTypeAndEnumerateTheHeldObjects
 // A class property that may hold nothing, declared with a base class and holding a descendant.
 class THolder : public TPersistent {
     T_CLASS(THolder, TPersistent)
+    static void DeclareProperties(TPublish<THolder>& p);
 public:
     TPersistent* Held = nullptr;
 };
-[[maybe_unused]] const TPublish<THolder> holderPublished =
-    TPublish<THolder>().Property("Held", &THolder::Held);
+void THolder::DeclareProperties(TPublish<THolder>& p) {
+    p.Property("Held", &THolder::Held);
+}
 
 TEST_F(Enumeration, ClassPropertyOfNothingHasNoSubProperties) {
     TTestFont font;

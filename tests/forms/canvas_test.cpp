@@ -60,7 +60,6 @@ protected:
         msg.Result = 1;
     }
 };
-[[maybe_unused]] const TRegisterMessages<TOwnerList> ownerListMessages;
 
 class CanvasTest : public ::testing::Test {
 protected:

@@ -463,11 +463,13 @@ TEST(MediaPlayer, PublishedPropertiesOpenTheNamedFile) {
 // A class of the user's with a variant property: the type information reads and writes it.
 class TVariantHolder : public TComponent {
     T_CLASS(TVariantHolder, TComponent)
+    static void DeclareProperties(TPublish<TVariantHolder>& p);
 public:
     TVariant Value;
 };
-[[maybe_unused]] const TPublish<TVariantHolder> variantHolderPublished =
-    TPublish<TVariantHolder>().Property("Value", &TVariantHolder::Value);
+void TVariantHolder::DeclareProperties(TPublish<TVariantHolder>& p) {
+    p.Property("Value", &TVariantHolder::Value);
+}
 
 TEST(PublishedKinds, VariantCharDateAndSetPropertiesOnRealClasses) {
     TVariantHolder holder;

@@ -51,6 +51,7 @@ protected:
 // A custom-drawn windowed control publishing the common set: its colour with its text in its font.
 class TPad : public TCustomControl {
     T_CLASS(TPad, TCustomControl)
+    static void DeclareProperties(TPublish<TPad>& p);
 public:
     explicit TPad(TComponent* owner = nullptr) : TCustomControl(owner) {
         FTabStop = true;
@@ -66,8 +67,9 @@ protected:
         Canvas()->TextOut(4, 4, std::string(Caption()));
     }
 };
-[[maybe_unused]] const TPublish<TPad> padPublished =
-    PublishCommon(TPublish<TPad>(), kCommonWindowedProps, kCommonWindowedEvents);
+void TPad::DeclareProperties(TPublish<TPad>& p) {
+    PublishCommon(p, kCommonWindowedProps, kCommonWindowedEvents);
+}
 
 class ControlTest : public ::testing::Test {
 protected:

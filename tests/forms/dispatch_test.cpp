@@ -43,7 +43,6 @@ protected:
         msg.Result = 7;
     }
 };
-[[maybe_unused]] const TRegisterMessages<TBase> baseMessages;
 
 class TDerived : public TBase {
     T_CLASS(TDerived, TBase)
@@ -58,7 +57,6 @@ protected:
         msg.Result += 1;
     }
 };
-[[maybe_unused]] const TRegisterMessages<TDerived> derivedMessages;
 
 // Declares no handlers of its own: its parent's apply.
 class TGrandChild : public TDerived {

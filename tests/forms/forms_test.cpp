@@ -25,7 +25,6 @@ public:
 protected:
     void CMCancelMode(TCMCancelMode& msg) { CancelledBy.push_back(msg.Sender); }
 };
-[[maybe_unused]] const TRegisterMessages<TProbe> probeMessages;
 
 // A graphic control that clicks.
 class TSpot : public TGraphicControl {
@@ -135,7 +134,6 @@ protected:
         SetModalResult(mrOk);
     }
 };
-[[maybe_unused]] const TRegisterMessages<TTimedDialog> timedMessages;
 
 TEST_F(FormTest, ShowModalReturnsTheResultSetInsideTheLoop) {
     TTimedDialog* dialog = NewForm<TTimedDialog>(Form);

@@ -636,7 +636,6 @@ protected:
         TInplaceEdit::WMLButtonDblClk(msg);
     }
 };
-const TRegisterMessages<TGridStripEdit> stripEditMessages;
 
 class TStripGrid : public TTestGrid {
     T_CLASS(TStripGrid, TTestGrid)

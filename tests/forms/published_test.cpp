@@ -73,20 +73,25 @@ TEST(FormProps, BorderIconsIsASetOfTheIcons) {
 // The common set of a windowed control, published in one call.
 class TCommonPad : public TCustomControl {
     T_CLASS(TCommonPad, TCustomControl)
+    static void DeclareProperties(TPublish<TCommonPad>& p);
 public:
     using TCustomControl::TCustomControl;
 };
-[[maybe_unused]] const TPublish<TCommonPad> commonPublished =
-    PublishCommon(TPublish<TCommonPad>(), kCommonWindowedProps, kCommonWindowedEvents);
+void TCommonPad::DeclareProperties(TPublish<TCommonPad>& p) {
+    PublishCommon(p, kCommonWindowedProps, kCommonWindowedEvents);
+}
 
 // A graphic control without a caption or a font publishes the rest.
 class TPlainGraphic : public TGraphicControl {
     T_CLASS(TPlainGraphic, TGraphicControl)
+    static void DeclareProperties(TPublish<TPlainGraphic>& p);
 public:
     using TGraphicControl::TGraphicControl;
 };
-[[maybe_unused]] const TPublish<TPlainGraphic> plainPublished = PublishCommon(
-    TPublish<TPlainGraphic>(), kCommonGraphicProps - TCommonProps{cpCaption, cpFont}, kCommonGraphicEvents);
+void TPlainGraphic::DeclareProperties(TPublish<TPlainGraphic>& p) {
+    PublishCommon(
+    p, kCommonGraphicProps - TCommonProps{cpCaption, cpFont}, kCommonGraphicEvents);
+}
 
 TEST(CommonProps, WindowedAndGraphicSets) {
     for (const char* name :

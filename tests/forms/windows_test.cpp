@@ -46,7 +46,6 @@ protected:
         TWinControl::PaintWindow(dc);
     }
 };
-[[maybe_unused]] const TRegisterMessages<TStripEdit> stripMessages;
 
 // A push button over the window system's "BUTTON": its click comes back as CN_COMMAND.
 class TTestButton : public TWinControl {
@@ -70,7 +69,6 @@ protected:
         if (msg.NotifyCode == BN_CLICKED) ++Clicks;
     }
 };
-[[maybe_unused]] const TRegisterMessages<TTestButton> buttonMessages;
 
 // Counts the windows made and destroyed for it.
 class TRecreatable : public TStripEdit {
@@ -94,7 +92,6 @@ protected:
         DefaultHandler(msg);
     }
 };
-[[maybe_unused]] const TRegisterMessages<TRecreatable> recreatableMessages;
 
 class TLabelBox : public TGraphicControl {
     T_CLASS(TLabelBox, TGraphicControl)
@@ -109,7 +106,6 @@ protected:
     void CMMouseEnter(TMessage&) { Log.push_back("enter"); }
     void CMMouseLeave(TMessage&) { Log.push_back("leave"); }
 };
-[[maybe_unused]] const TRegisterMessages<TLabelBox> labelMessages;
 
 class WindowsTest : public ::testing::Test {
 protected:

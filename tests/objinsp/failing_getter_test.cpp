@@ -11,6 +11,7 @@ namespace {
 
 class TFlaky : public TComponent {
     T_CLASS(TFlaky, TComponent)
+    static void DeclareProperties(TPublish<TFlaky>& p);
 public:
     explicit TFlaky(TComponent* owner = nullptr) : TComponent(owner) {}
     int Left() const { return 7; }
@@ -30,12 +31,13 @@ private:
     mutable int FReads = 0;
 };
 
-[[maybe_unused]] const TPublish<TFlaky> flakyPublished =
-    TPublish<TFlaky>()
+void TFlaky::DeclareProperties(TPublish<TFlaky>& p) {
+    p
         .Property("Left", &TFlaky::Left, &TFlaky::SetLeft)
         .Property("Broken", &TFlaky::Broken, &TFlaky::SetBroken)
         .Property("BrokenToo", &TFlaky::BrokenToo, &TFlaky::SetBroken)
         .Property("Late", &TFlaky::Late, &TFlaky::SetLate);
+}
 
 class TErrors : public TObject {
     T_CLASS(TErrors, TObject)

@@ -9,6 +9,7 @@ namespace {
 
 class TPart : public TComponent {
     T_CLASS(TPart, TComponent)
+    static void DeclareProperties(TPublish<TPart>& p);
 public:
     explicit TPart(TComponent* owner = nullptr) : TComponent(owner) {}
     ~TPart() override { delete std::exchange(Victim, nullptr); }
@@ -28,9 +29,11 @@ private:
     int FLeft = 0;
 };
 
-[[maybe_unused]] const TPublish<TPart> partPublished = TPublish<TPart>()
+void TPart::DeclareProperties(TPublish<TPart>& p) {
+    p
                                                            .Property("Left", &TPart::Left, &TPart::SetLeft)
                                                            .Property("Font", &TPart::Font, &TPart::SetFont);
+}
 
 // Frees the object whose property is about to be listed, once.
 class TFreeingFilter : public TObject {

@@ -25,6 +25,7 @@ T_ENUM(TMood, mdCalm, mdHappy, mdGrumpy)
 // Flag's edit action always fails.
 class TWidget : public TComponent {
     T_CLASS(TWidget, TComponent)
+    static void DeclareProperties(TPublish<TWidget>& p);
 public:
     explicit TWidget(TComponent* owner = nullptr) : TComponent(owner) {}
     TFont* Font() const { return FFont.get(); }
@@ -42,8 +43,8 @@ private:
     std::unique_ptr<TFont> FFont = std::make_unique<TFont>();
 };
 
-[[maybe_unused]] const TPublish<TWidget> widgetPublished =
-    TPublish<TWidget>()
+void TWidget::DeclareProperties(TPublish<TWidget>& p) {
+    p
         .Property("Enabled", &TWidget::Enabled)
         .Property("Font", &TWidget::Font, &TWidget::SetFont)
         .Property("Caption", &TWidget::Caption)
@@ -61,6 +62,7 @@ private:
         .Property("Mood", &TWidget::Mood)
         .Property("Cursor", &TWidget::Cursor)
         .Property("Flag", &TWidget::Flag);
+}
 
 enum : int {
     kEnabled = 2,

@@ -12,6 +12,7 @@ namespace {
 
 class TPainted : public TComponent {
     T_CLASS(TPainted, TComponent)
+    static void DeclareProperties(TPublish<TPainted>& p);
 public:
     TFont* Font() const { return FFont.get(); }
     void SetFont(TFont* value) { FFont->Assign(value); }
@@ -21,11 +22,12 @@ public:
 private:
     std::unique_ptr<TFont> FFont = std::make_unique<TFont>();
 };
-[[maybe_unused]] const TPublish<TPainted> paintedPublished =
-    TPublish<TPainted>()
+void TPainted::DeclareProperties(TPublish<TPainted>& p) {
+    p
         .Property("Enabled", &TPainted::Enabled)
         .Property("Font", &TPainted::Font, &TPainted::SetFont)
         .Property("Amp", &TPainted::Amp);
+}
 
 // The leftmost x of `cell` holding a pixel other than `background`, or -1.
 int FirstInk(const QImage& image, const TRect& cell, QRgb background) {

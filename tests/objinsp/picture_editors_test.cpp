@@ -11,6 +11,7 @@ namespace {
 // Two picture properties, offered in the order of their names: Image before Picture.
 class TTwoPictures : public TComponent {
     T_CLASS(TTwoPictures, TComponent)
+    static void DeclareProperties(TPublish<TTwoPictures>& p);
 public:
     TPicture* Picture() const { return FPicture.get(); }
     void SetPicture(TPicture* value) { FPicture->Assign(value); }
@@ -21,10 +22,11 @@ private:
     std::unique_ptr<TPicture> FPicture = std::make_unique<TPicture>();
     std::unique_ptr<TPicture> FImage = std::make_unique<TPicture>();
 };
-[[maybe_unused]] const TPublish<TTwoPictures> twoPicturesPublished =
-    TPublish<TTwoPictures>()
+void TTwoPictures::DeclareProperties(TPublish<TTwoPictures>& p) {
+    p
         .Property("Picture", &TTwoPictures::Picture, &TTwoPictures::SetPicture)
         .Property("Image", &TTwoPictures::Image, &TTwoPictures::SetImage);
+}
 
 class TModifiedCount : public TObject {
     T_CLASS(TModifiedCount, TObject)

@@ -30,6 +30,7 @@ using Registrations = ::testing::Test;
 // Stands in for a control: the property types the inspector meets on real controls.
 class TSample : public TComponent {
     T_CLASS(TSample, TComponent)
+    static void DeclareProperties(TPublish<TSample>& p);
 public:
     TSample() { Font.SetName("Tahoma"); }
     TFont* GetFont() const { return const_cast<TFont*>(&Font); }
@@ -49,8 +50,8 @@ public:
     std::string Hint;
 };
 
-[[maybe_unused]] const TPublish<TSample> samplePublished =
-    TPublish<TSample>()
+void TSample::DeclareProperties(TPublish<TSample>& p) {
+    p
         .Property("Font", &TSample::GetFont, &TSample::SetFont)
         .Property("Color", &TSample::Color)
         .Property("Cursor", &TSample::Cursor)
@@ -64,6 +65,7 @@ public:
         .Property("Stamp", &TSample::Stamp)
         .Property("FileName", &TSample::FileName)
         .Property("Hint", &TSample::Hint);
+}
 
 TClass EditorOf(TClass cls, const char* name) {
     return GetEditorClass(GetPropInfo(cls, name), cls);

@@ -9,6 +9,7 @@ T_ENUM(TMood, mdCalm, mdHappy, mdGrumpy)
 // A component with the kinds of properties the rows treat differently.
 class TGadget : public TComponent {
     T_CLASS(TGadget, TComponent)
+    static void DeclareProperties(TPublish<TGadget>& p);
 public:
     explicit TGadget(TComponent* owner = nullptr) : TComponent(owner) {}
 
@@ -29,8 +30,8 @@ private:
     TGadget* FLink = this; // refers back to itself
 };
 
-[[maybe_unused]] const TPublish<TGadget> gadgetPublished =
-    TPublish<TGadget>()
+void TGadget::DeclareProperties(TPublish<TGadget>& p) {
+    p
         .Property("Left", &TGadget::Left)
         .Property("Enabled", &TGadget::Enabled)
         .Property("Caption", &TGadget::Caption)
@@ -39,6 +40,7 @@ private:
         .Property("Font", &TGadget::Font, &TGadget::SetFont)
         .Property("Link", &TGadget::Link, &TGadget::SetLink)
         .Property("OnClick", &TGadget::OnClick);
+}
 
 // Receives the inspector's events.
 class TWatch : public TObject {

@@ -2,6 +2,7 @@
 
 class TThing : public TComponent {
     T_CLASS(TThing, TComponent)
+    static void DeclareProperties(TPublish<TThing>& p);
 public:
     int Size() const { return FSize; }
     void SetSize(double value) { FSize = int(value); } // not the getter's type
@@ -10,4 +11,6 @@ private:
     int FSize = 0;
 };
 
-static const TPublish<TThing> published = TPublish<TThing>().Property("Size", &TThing::Size, &TThing::SetSize);
+void TThing::DeclareProperties(TPublish<TThing>& p) {
+    p.Property("Size", &TThing::Size, &TThing::SetSize);
+}

@@ -7,7 +7,9 @@ namespace {
 
 class TPoint : public TPersistent {
     T_CLASS(TPoint, TPersistent)
-    static void DeclareProperties(TPublish<TPoint>& p) { p.Property("Left", &TPoint::Left, &TPoint::SetLeft); }
+    static void DeclareProperties(TPublish<TPoint>& p) {
+        p.Property("Left", &TPoint::Left, &TPoint::SetLeft);
+    }
 
 public:
     int Left() const;
@@ -50,7 +52,8 @@ class TWide : public TPersistent {
     T_CLASS(TWide, TPersistent)
 public:
     static void DeclareProperties(TPublish<TWide>& p) {
-        for (const std::string& name : WideNames()) p.Property(name, &TWide::Value, &TWide::SetValue);
+        for (const std::string& name : WideNames())
+            p.Property(name, &TWide::Value, &TWide::SetValue);
     }
 
     int Values[1000] = {};

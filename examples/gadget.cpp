@@ -4,14 +4,13 @@
 
 // One line per published property; a setter of another type than its getter does not compile.
 void TGadget::DeclareProperties(TPublish<TGadget>& p) {
-    p
-    .Property("Level", &TGadget::Level, &TGadget::SetLevel)
-    .Property("Title", &TGadget::Title, &TGadget::SetTitle)
-    .Property("Enabled", &TGadget::Enabled)
-    .Property("Mood", &TGadget::Mood)
-    .Property("Color", &TGadget::Color)
-    .Property("Font", &TGadget::Font, &TGadget::SetFont)
-    .Property("OnChange", &TGadget::OnChange);
+    p.Property("Level", &TGadget::Level, &TGadget::SetLevel)
+        .Property("Title", &TGadget::Title, &TGadget::SetTitle)
+        .Property("Enabled", &TGadget::Enabled)
+        .Property("Mood", &TGadget::Mood)
+        .Property("Color", &TGadget::Color)
+        .Property("Font", &TGadget::Font, &TGadget::SetFont)
+        .Property("OnChange", &TGadget::OnChange);
 }
 
 void TGadget::SetLevel(TPercent value) {

@@ -16,7 +16,6 @@ template <class F> TFinally(F) -> TFinally<F>;
 
 } // namespace
 
-
 void TPropInplaceEditor::DeclareMessages(TMessageTable<TPropInplaceEditor>& t) {
     t.On<&TPropInplaceEditor::WMPaint>(WM_PAINT)
         .On<&TPropInplaceEditor::WMSetCursor>(WM_SETCURSOR)

@@ -28,14 +28,12 @@ const std::string& PopupCharBuffer() {
     return CharBuffer;
 }
 
-
 void TPopupListbox::DeclareMessages(TMessageTable<TPopupListbox>& t) {
     t.On<&TPopupListbox::WMChar>(WM_CHAR).On<&TPopupListbox::WMTimer>(WM_TIMER);
 }
 
 void TPopupListbox::DeclareProperties(TPublish<TPopupListbox>& p) {
-    p
-        .Property("OnCloseUp", &TPopupListbox::OnCloseUp, &TPopupListbox::SetOnCloseUp)
+    p.Property("OnCloseUp", &TPopupListbox::OnCloseUp, &TPopupListbox::SetOnCloseUp)
         .Property("OnControlChanged", &TPopupListbox::OnControlChanged, &TPopupListbox::SetOnControlChanged)
         .Property("OnSendValue", &TPopupListbox::OnSendValue, &TPopupListbox::SetOnSendValue)
         .Property("OnGetItems", &TPopupListbox::OnGetItems, &TPopupListbox::SetOnGetItems)

@@ -59,9 +59,8 @@ std::string TPersistent::GetNamePath() const { return std::string(ClassName()); 
 // TComponent
 
 void TComponent::DeclareProperties(TPublish<TComponent>& p) {
-    p
-    .Property("Name", &TComponent::Name, &TComponent::SetName)
-    .Property("Tag", &TComponent::Tag, &TComponent::SetTag);
+    p.Property("Name", &TComponent::Name, &TComponent::SetName)
+        .Property("Tag", &TComponent::Tag, &TComponent::SetTag);
 }
 
 TComponent::TComponent(TComponent* owner) {

@@ -32,7 +32,8 @@ void TClassInfo::BuildPropInfos() const {
     // forever on a re-entrant look-up, where this flag refuses it with an exception instead. A
     // declaration that raises leaves the class as it was, to be built again at the next look-up.
     if (FPropInfosBuilt == TBuild::Building)
-        throw EInvalidOperation(Format("The published properties of %s are looked up while they are declared", {FName}));
+        throw EInvalidOperation(
+            Format("The published properties of %s are looked up while they are declared", {FName}));
     FPropInfosBuilt = TBuild::Building;
     std::vector<const TPropInfo*> all;
     try {
@@ -49,7 +50,8 @@ void TClassInfo::BuildPropInfos() const {
     // Names fold to upper case for the look-up of republished properties; one pass, no quadratic scan.
     std::unordered_map<std::string, size_t> index;
     index.reserve(all.size() + FOwnProps.size());
-    for (size_t i = 0; i < all.size(); ++i) index.emplace(UpperCase(all[i]->Name()), i);
+    for (size_t i = 0; i < all.size(); ++i)
+        index.emplace(UpperCase(all[i]->Name()), i);
     for (const auto& own : FOwnProps) {
         auto [it, added] = index.emplace(UpperCase(own->Name()), all.size());
         if (!added) {

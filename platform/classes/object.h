@@ -38,20 +38,18 @@ struct TMessageSink;
 
 // The block a class publishes its properties in: DeclareProperties(TPublish<C>&) gets one. Each
 // Property call adds one property; the members are defined in typinfo.h.
-template <class C>
-class TPublish {
+template <class C> class TPublish {
 public:
     explicit TPublish(TOwnProperties& own) : FOwn(&own) {}
 
     template <class Getter, class Setter>
     const TPublish& Property(std::string_view name, Getter get, Setter set) const;
     // A read-only property.
-    template <class Getter>
-    const TPublish& Property(std::string_view name, Getter get) const;
+    template <class Getter> const TPublish& Property(std::string_view name, Getter get) const;
     // A property read and written through one field.
     template <class V, class Base>
-        requires(!std::is_member_function_pointer_v<V Base::*>)
-    const TPublish& Property(std::string_view name, V Base::*field) const;
+    requires(!std::is_member_function_pointer_v<V Base::*>) const TPublish& Property(std::string_view name,
+                                                                                     V Base::*field) const;
 
 private:
     TOwnProperties* FOwn;
@@ -59,13 +57,11 @@ private:
 
 // The block a class declares its message handlers in: DeclareMessages(TMessageTable<C>&) gets one. Each
 // On adds one handler; On is defined in platform/forms/dispatch.h, where messages are.
-template <class C>
-class TMessageTable {
+template <class C> class TMessageTable {
 public:
     explicit TMessageTable(detail::TMessageSink& sink) : FSink(&sink) {}
 
-    template <auto Handler>
-    TMessageTable& On(uint32_t msg);
+    template <auto Handler> TMessageTable& On(uint32_t msg);
 
 private:
     detail::TMessageSink* FSink;
@@ -146,16 +142,19 @@ constexpr TClassInfo::TFactory FactoryOf() {
 // C's own declarations. A friend of C (T_CLASS), so private ones are found. A class that declares none
 // inherits its parent's static member, whose type names the parent's table: only a function taking C's
 // own table counts.
-template <class C>
-struct TDeclared {
+template <class C> struct TDeclared {
     static constexpr TClassInfo::TDeclarations Get() {
         TClassInfo::TDeclarations d;
-        if constexpr (requires { { &C::DeclareProperties } -> std::same_as<void (*)(TPublish<C>&)>; })
+        if constexpr (requires {
+                          { &C::DeclareProperties } -> std::same_as<void (*)(TPublish<C>&)>;
+                      })
             d.Properties = [](TOwnProperties& own) {
                 TPublish<C> publish(own);
                 C::DeclareProperties(publish);
             };
-        if constexpr (requires { { &C::DeclareMessages } -> std::same_as<void (*)(TMessageTable<C>&)>; })
+        if constexpr (requires {
+                          { &C::DeclareMessages } -> std::same_as<void (*)(TMessageTable<C>&)>;
+                      })
             d.Messages = [](TMessageSink& sink) {
                 TMessageTable<C> table(sink);
                 C::DeclareMessages(table);
@@ -168,17 +167,19 @@ struct TDeclared {
 // Declares the class's metadata. Put it first in the class body; it leaves the access at private.
 // `inherited` names the parent, as the class library's code is used to. The class's tables come from its
 // own static DeclareProperties(TPublish<Name>&) and DeclareMessages(TMessageTable<Name>&), public or not.
-#define T_CLASS(Name, Parent)                                                                              \
-public:                                                                                                    \
-    using inherited = Parent;                                                                              \
-    static TClass StaticClass() {                                                                          \
-        static const TClassInfo info(#Name, Parent::StaticClass(), ::detail::FactoryOf<Name>(),            \
-                                     ::detail::TDeclared<Name>::Get());                                    \
-        return &info;                                                                                      \
-    }                                                                                                      \
-    TClass ClassType() const override { return StaticClass(); }                                            \
-                                                                                                           \
-private:                                                                                                   \
+#define T_CLASS(Name, Parent)                                                                                \
+public:                                                                                                      \
+    using inherited = Parent;                                                                                \
+    static TClass StaticClass() {                                                                            \
+        static const TClassInfo info(#Name, Parent::StaticClass(), ::detail::FactoryOf<Name>(),              \
+                                     ::detail::TDeclared<Name>::Get());                                      \
+        return &info;                                                                                        \
+    }                                                                                                        \
+    TClass ClassType() const override {                                                                      \
+        return StaticClass();                                                                                \
+    }                                                                                                        \
+                                                                                                             \
+private:                                                                                                     \
     friend struct ::detail::TDeclared<Name>;
 
 // The root of the class hierarchy. Objects are not copyable: they have identity.

@@ -656,7 +656,8 @@ const TPublish<C>& TPublish<C>::Property(std::string_view name, Getter get, Sett
     static_assert(std::is_base_of_v<typename GT::Class, C>, "the getter is not a member of this class");
     if constexpr (!std::is_same_v<Setter, std::nullptr_t>) {
         using SV = typename detail::SetterTraitsOf<Setter>::Value;
-        static_assert(!std::is_void_v<SV>, "the setter must be a member function taking one value, or a field");
+        static_assert(!std::is_void_v<SV>,
+                      "the setter must be a member function taking one value, or a field");
         static_assert(std::is_same_v<SV, V>, "getter and setter of a property must have the same type");
     }
     static_assert(HasTypeInfo<V>, "the property's type has no type information");
@@ -670,10 +671,9 @@ const TPublish<C>& TPublish<C>::Property(std::string_view name, Getter get) cons
     return Property(name, get, nullptr);
 }
 
-template <class C>
-template <class V, class Base>
-    requires(!std::is_member_function_pointer_v<V Base::*>)
-const TPublish<C>& TPublish<C>::Property(std::string_view name, V Base::*field) const {
+template <class C> template <class V, class Base>
+requires(!std::is_member_function_pointer_v<V Base::*>) const TPublish<C>& TPublish<C>::Property(
+    std::string_view name, V Base::*field) const {
     return Property(name, field, field);
 }
 

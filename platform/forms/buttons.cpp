@@ -232,7 +232,6 @@ TRect DrawButtonFace(TCanvas* canvas, const TRect& client, TPoint offset, const 
 // ---------------------------------------------------------------------------------------------------
 // TBitBtn
 
-
 void TBitBtn::DeclareMessages(TMessageTable<TBitBtn>& t) {
     t.On<&TBitBtn::CNDrawItem>(CN_DRAWITEM)
         .On<&TBitBtn::CMTextChanged>(CM_TEXTCHANGED)
@@ -389,7 +388,6 @@ TSpeedButton* SpeedButtonOf(TControl* c) {
 }
 } // namespace
 
-
 void TSpeedButton::DeclareMessages(TMessageTable<TSpeedButton>& t) {
     t.On<&TSpeedButton::CMMouseEnter>(CM_MOUSEENTER)
         .On<&TSpeedButton::CMMouseLeave>(CM_MOUSELEAVE)
@@ -399,8 +397,7 @@ void TSpeedButton::DeclareMessages(TMessageTable<TSpeedButton>& t) {
 }
 
 void TSpeedButton::DeclareProperties(TPublish<TSpeedButton>& p) {
-    PublishCommon(p, kCommonGraphicProps - TCommonProps{cpColor, cpParentColor},
-                  kCommonGraphicEvents)
+    PublishCommon(p, kCommonGraphicProps - TCommonProps{cpColor, cpParentColor}, kCommonGraphicEvents)
         .Property("AllowAllUp", &TSpeedButton::AllowAllUp, &TSpeedButton::SetAllowAllUp)
         .Property("Down", &TSpeedButton::Down, &TSpeedButton::SetDown)
         .Property("Flat", &TSpeedButton::Flat, &TSpeedButton::SetFlat)

@@ -27,7 +27,6 @@ TPageControl* PageControlOf(TWinControl* c) {
 // ---------------------------------------------------------------------------------------------------
 // TTabSheet
 
-
 void TTabSheet::DeclareMessages(TMessageTable<TTabSheet>& t) {
     t.On<&TTabSheet::CMTextChanged>(CM_TEXTCHANGED);
 }
@@ -109,14 +108,12 @@ void TTabSheet::CMTextChanged(TMessage&) {
 // ---------------------------------------------------------------------------------------------------
 // TPageControl
 
-
 void TPageControl::DeclareMessages(TMessageTable<TPageControl>& t) {
     t.On<&TPageControl::CMDialogKey>(CM_DIALOGKEY).On<&TPageControl::CMFontChanged>(CM_FONTCHANGED);
 }
 
 void TPageControl::DeclareProperties(TPublish<TPageControl>& p) {
-    PublishCommon(p,
-                  kCommonWindowedProps - TCommonProps{cpCaption, cpColor, cpParentColor},
+    PublishCommon(p, kCommonWindowedProps - TCommonProps{cpCaption, cpColor, cpParentColor},
                   kCommonWindowedEvents - TCommonEvents{ceOnClick, ceOnDblClick})
         .Property("ActivePage", &TPageControl::ActivePage, &TPageControl::SetActivePage)
         .Property("TabHeight", &TPageControl::TabHeight, &TPageControl::SetTabHeight)
@@ -491,8 +488,7 @@ void TPageControl::CMFontChanged(TMessage& msg) {
 // TDateTimePicker
 
 void TDateTimePicker::DeclareProperties(TPublish<TDateTimePicker>& p) {
-    PublishCommon(p, kCommonWindowedProps - TCommonProps{cpCaption},
-                  kCommonWindowedEvents)
+    PublishCommon(p, kCommonWindowedProps - TCommonProps{cpCaption}, kCommonWindowedEvents)
         .Property("Date", &TDateTimePicker::Date, &TDateTimePicker::SetDate)
         .Property("DateTime", &TDateTimePicker::DateTime, &TDateTimePicker::SetDateTime)
         .Property("Kind", &TDateTimePicker::Kind, &TDateTimePicker::SetKind)

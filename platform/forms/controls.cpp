@@ -83,7 +83,6 @@ TControl* FindControlAtScreenPoint(TPoint screen) {
 // ---------------------------------------------------------------------------------------------------
 // TControl
 
-
 void TControl::DeclareMessages(TMessageTable<TControl>& t) {
     t.On<&TControl::WMLButtonDown>(WM_LBUTTONDOWN)
         .On<&TControl::WMLButtonDblClk>(WM_LBUTTONDBLCLK)
@@ -648,7 +647,6 @@ void TControlCanvas::FreeDeviceContexts(HWND window) {
 // ---------------------------------------------------------------------------------------------------
 // TGraphicControl
 
-
 void TGraphicControl::DeclareMessages(TMessageTable<TGraphicControl>& t) {
     t.On<&TGraphicControl::WMPaint>(WM_PAINT);
 }
@@ -687,7 +685,6 @@ void TGraphicControl::WMPaint(TWMPaint& msg) {
 
 // ---------------------------------------------------------------------------------------------------
 // TCustomControl
-
 
 void TCustomControl::DeclareMessages(TMessageTable<TCustomControl>& t) {
     t.On<&TCustomControl::WMPaint>(WM_PAINT);

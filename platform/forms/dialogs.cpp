@@ -27,16 +27,14 @@
 #include <functional>
 
 void TCommonDialog::DeclareProperties(TPublish<TCommonDialog>& p) {
-    p
-        .Property("Ctl3D", &TCommonDialog::Ctl3D, &TCommonDialog::SetCtl3D)
+    p.Property("Ctl3D", &TCommonDialog::Ctl3D, &TCommonDialog::SetCtl3D)
         .Property("HelpContext", &TCommonDialog::HelpContext, &TCommonDialog::SetHelpContext)
         .Property("OnClose", &TCommonDialog::OnClose, &TCommonDialog::SetOnClose)
         .Property("OnShow", &TCommonDialog::OnShow, &TCommonDialog::SetOnShow);
 }
 
 void TOpenDialog::DeclareProperties(TPublish<TOpenDialog>& p) {
-    p
-        .Property("DefaultExt", &TOpenDialog::DefaultExt, &TOpenDialog::SetDefaultExt)
+    p.Property("DefaultExt", &TOpenDialog::DefaultExt, &TOpenDialog::SetDefaultExt)
         .Property("FileName", &TOpenDialog::FileName, &TOpenDialog::SetFileName)
         .Property("Filter", &TOpenDialog::Filter, &TOpenDialog::SetFilter)
         .Property("FilterIndex", &TOpenDialog::FilterIndex, &TOpenDialog::SetFilterIndex)
@@ -46,15 +44,13 @@ void TOpenDialog::DeclareProperties(TPublish<TOpenDialog>& p) {
 }
 
 void TColorDialog::DeclareProperties(TPublish<TColorDialog>& p) {
-    p
-        .Property("Color", &TColorDialog::Color, &TColorDialog::SetColor)
+    p.Property("Color", &TColorDialog::Color, &TColorDialog::SetColor)
         .Property("CustomColors", &TColorDialog::CustomColors, &TColorDialog::SetCustomColors)
         .Property("Options", &TColorDialog::Options, &TColorDialog::SetOptions);
 }
 
 void TFontDialog::DeclareProperties(TPublish<TFontDialog>& p) {
-    p
-        .Property("Font", &TFontDialog::Font, &TFontDialog::SetFont)
+    p.Property("Font", &TFontDialog::Font, &TFontDialog::SetFont)
         .Property("MaxFontSize", &TFontDialog::MaxFontSize, &TFontDialog::SetMaxFontSize)
         .Property("MinFontSize", &TFontDialog::MinFontSize, &TFontDialog::SetMinFontSize)
         .Property("Options", &TFontDialog::Options, &TFontDialog::SetOptions);

@@ -35,7 +35,9 @@ const THandlerMap& MergedTable(TClass cls) {
 
 namespace detail {
 
-void AddMessageHandler(TMessageSink& sink, UINT msg, TMessageThunk thunk) { sink.Table[msg] = thunk; }
+void AddMessageHandler(TMessageSink& sink, UINT msg, TMessageThunk thunk) {
+    sink.Table[msg] = thunk;
+}
 
 TMessageThunk FindMessageHandler(TClass cls, UINT msg) {
     const THandlerMap& table = MergedTable(cls);

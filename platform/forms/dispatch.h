@@ -344,9 +344,7 @@ TMessageThunk FindMessageHandler(TClass cls, UINT msg);
 
 // TMessageTable<C>::On (the table is in object.h). Handler: a member function of C or of an ancestor,
 // taking TMessage& or a view of it.
-template <class C>
-template <auto Handler>
-TMessageTable<C>& TMessageTable<C>::On(UINT msg) {
+template <class C> template <auto Handler> TMessageTable<C>& TMessageTable<C>::On(UINT msg) {
     using Traits = detail::HandlerTraits<decltype(Handler)>;
     static_assert(std::is_base_of_v<typename Traits::Class, C>, "the handler is not a member of this class");
     static_assert(std::is_same_v<typename Traits::View, TMessage> ||

@@ -34,7 +34,6 @@ void Frame3D(TCanvas* canvas, TRect& rect, TColor topColor, TColor bottomColor, 
 // ---------------------------------------------------------------------------------------------------
 // TCustomPanel
 
-
 void TCustomPanel::DeclareMessages(TMessageTable<TCustomPanel>& t) {
     t.On<&TCustomPanel::CMTextChanged>(CM_TEXTCHANGED);
 }
@@ -342,8 +341,8 @@ void TShape::Paint() {
 // TBevel
 
 void TBevel::DeclareProperties(TPublish<TBevel>& p) {
-    PublishCommon(p, TCommonProps{cpAlign, cpHeight, cpHint, cpLeft, cpParentShowHint,
-                                                   cpShowHint, cpTop, cpVisible, cpWidth})
+    PublishCommon(p, TCommonProps{cpAlign, cpHeight, cpHint, cpLeft, cpParentShowHint, cpShowHint, cpTop,
+                                  cpVisible, cpWidth})
         .Property("Shape", &TBevel::Shape, &TBevel::SetShape)
         .Property("Style", &TBevel::Style, &TBevel::SetStyle);
 }

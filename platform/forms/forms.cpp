@@ -9,7 +9,6 @@
 // ---------------------------------------------------------------------------------------------------
 // TCustomForm
 
-
 void TCustomForm::DeclareMessages(TMessageTable<TCustomForm>& t) {
     t.On<&TCustomForm::WMPaint>(WM_PAINT)
         .On<&TCustomForm::WMActivate>(WM_ACTIVATE)

@@ -28,10 +28,8 @@ void TDrawGrid::DeclareProperties(TPublish<TDrawGrid>& p) {
         .Property("OnTopLeftChanged", &TDrawGrid::OnTopLeftChanged, &TDrawGrid::SetOnTopLeftChanged);
 }
 
-
 // ---------------------------------------------------------------------------------------------------
 // TInplaceEdit
-
 
 void TInplaceEdit::DeclareMessages(TMessageTable<TInplaceEdit>& t) {
     t.On<&TInplaceEdit::WMGetDlgCode>(WM_GETDLGCODE)
@@ -270,7 +268,6 @@ void TInplaceEdit::DblClick() {
 
 // ---------------------------------------------------------------------------------------------------
 // TCustomGrid
-
 
 void TCustomGrid::DeclareMessages(TMessageTable<TCustomGrid>& t) {
     t.On<&TCustomGrid::WMGetDlgCode>(WM_GETDLGCODE)

@@ -3,8 +3,7 @@
 #include <filesystem>
 
 void TMediaPlayer::DeclareProperties(TPublish<TMediaPlayer>& p) {
-    p
-        .Property("AutoOpen", &TMediaPlayer::AutoOpen, &TMediaPlayer::SetAutoOpen)
+    p.Property("AutoOpen", &TMediaPlayer::AutoOpen, &TMediaPlayer::SetAutoOpen)
         .Property("DeviceType", &TMediaPlayer::DeviceType, &TMediaPlayer::SetDeviceType)
         .Property("EnabledButtons", &TMediaPlayer::EnabledButtons, &TMediaPlayer::SetEnabledButtons)
         .Property("FileName", &TMediaPlayer::FileName, &TMediaPlayer::SetFileName)

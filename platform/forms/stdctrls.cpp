@@ -42,7 +42,6 @@ TOwnerDrawState OwnerDrawState(UINT itemState) {
 // ---------------------------------------------------------------------------------------------------
 // TCustomLabel
 
-
 void TCustomLabel::DeclareMessages(TMessageTable<TCustomLabel>& t) {
     t.On<&TCustomLabel::CMTextChanged>(CM_TEXTCHANGED)
         .On<&TCustomLabel::CMFontChanged>(CM_FONTCHANGED)
@@ -205,7 +204,6 @@ void TCustomLabel::CMDialogChar(TWMKey& msg) {
 // ---------------------------------------------------------------------------------------------------
 // TButton
 
-
 void TButton::DeclareMessages(TMessageTable<TButton>& t) {
     t.On<&TButton::CNCommand>(CN_COMMAND)
         .On<&TButton::CMDialogKey>(CM_DIALOGKEY)
@@ -287,14 +285,12 @@ void TButton::CMDialogChar(TWMKey& msg) {
 // ---------------------------------------------------------------------------------------------------
 // TCustomEdit
 
-
 void TCustomEdit::DeclareMessages(TMessageTable<TCustomEdit>& t) {
     t.On<&TCustomEdit::CNCommand>(CN_COMMAND).On<&TCustomEdit::CMEnter>(CM_ENTER);
 }
 
 void TEdit::DeclareProperties(TPublish<TEdit>& p) {
-    PublishCommon(p, kCommonWindowedProps - TCommonProps{cpAlign, cpCaption},
-                  kCommonWindowedEvents)
+    PublishCommon(p, kCommonWindowedProps - TCommonProps{cpAlign, cpCaption}, kCommonWindowedEvents)
         .Property("AutoSelect", &TCustomEdit::AutoSelect, &TCustomEdit::SetAutoSelect)
         .Property("BorderStyle", &TCustomEdit::BorderStyle, &TCustomEdit::SetBorderStyle)
         .Property("CharCase", &TCustomEdit::CharCase, &TCustomEdit::SetCharCase)
@@ -523,7 +519,6 @@ void DrawItemText(TCanvas* canvas, TStrings* items, int index, TRect rect) {
 // ---------------------------------------------------------------------------------------------------
 // TCustomListBox
 
-
 void TCustomListBox::DeclareMessages(TMessageTable<TCustomListBox>& t) {
     t.On<&TCustomListBox::CNCommand>(CN_COMMAND)
         .On<&TCustomListBox::CNDrawItem>(CN_DRAWITEM)
@@ -725,7 +720,6 @@ void TCustomListBox::CNMeasureItem(TWMMeasureItem& msg) {
 
 // ---------------------------------------------------------------------------------------------------
 // TCustomComboBox
-
 
 void TCustomComboBox::DeclareMessages(TMessageTable<TCustomComboBox>& t) {
     t.On<&TCustomComboBox::CNCommand>(CN_COMMAND)

@@ -69,7 +69,6 @@ LRESULT InitWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 // ---------------------------------------------------------------------------------------------------
 
-
 void TWinControl::DeclareMessages(TMessageTable<TWinControl>& t) {
     t.On<&TWinControl::WMPaint>(WM_PAINT)
         .On<&TWinControl::WMEraseBkgnd>(WM_ERASEBKGND)

@@ -23,8 +23,7 @@ void TGraphicsObject::Changed() {
 // TFont
 
 void TFont::DeclareProperties(TPublish<TFont>& p) {
-    p
-        .Property("Charset", &TFont::Charset, &TFont::SetCharset)
+    p.Property("Charset", &TFont::Charset, &TFont::SetCharset)
         .Property("Color", &TFont::Color, &TFont::SetColor)
         .Property("Height", &TFont::Height, &TFont::SetHeight)
         .Property("Name", &TFont::Name, &TFont::SetName)
@@ -34,16 +33,14 @@ void TFont::DeclareProperties(TPublish<TFont>& p) {
 }
 
 void TPen::DeclareProperties(TPublish<TPen>& p) {
-    p
-                                                         .Property("Color", &TPen::Color, &TPen::SetColor)
-                                                         .Property("Mode", &TPen::Mode, &TPen::SetMode)
-                                                         .Property("Style", &TPen::Style, &TPen::SetStyle)
-                                                         .Property("Width", &TPen::Width, &TPen::SetWidth);
+    p.Property("Color", &TPen::Color, &TPen::SetColor)
+        .Property("Mode", &TPen::Mode, &TPen::SetMode)
+        .Property("Style", &TPen::Style, &TPen::SetStyle)
+        .Property("Width", &TPen::Width, &TPen::SetWidth);
 }
 
 void TBrush::DeclareProperties(TPublish<TBrush>& p) {
-    p
-        .Property("Color", &TBrush::Color, &TBrush::SetColor)
+    p.Property("Color", &TBrush::Color, &TBrush::SetColor)
         .Property("Style", &TBrush::Style, &TBrush::SetStyle);
 }
 

@@ -21,8 +21,7 @@ struct TImageList::TImages {
 };
 
 void TImageList::DeclareProperties(TPublish<TImageList>& p) {
-    p
-        .Property("Height", &TImageList::Height, &TImageList::SetHeight)
+    p.Property("Height", &TImageList::Height, &TImageList::SetHeight)
         .Property("Width", &TImageList::Width, &TImageList::SetWidth);
 }
 

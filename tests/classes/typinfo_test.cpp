@@ -12,6 +12,7 @@ T_EVENT(TCountEvent, TObject*, int&);
 class TKinds : public TPersistent {
     T_CLASS(TKinds, TPersistent)
     static void DeclareProperties(TPublish<TKinds>& p);
+
 public:
     int Number() const { return FNumber; }
     void SetNumber(int v) {
@@ -60,54 +61,52 @@ private:
 };
 
 void TKinds::DeclareProperties(TPublish<TKinds>& p) {
-    p
-    .Property("Number", &TKinds::Number, &TKinds::SetNumber)
-    .Property("Text", &TKinds::Text, &TKinds::SetText)
-    .Property("Small", &TKinds::Small)
-    .Property("Octet", &TKinds::Octet)
-    .Property("Big", &TKinds::Big)
-    .Property("Letter", &TKinds::Letter)
-    .Property("Wide", &TKinds::Wide)
-    .Property("Fruit", &TKinds::Fruit)
-    .Property("Flag", &TKinds::Flag)
-    .Property("Basket", &TKinds::Basket)
-    .Property("Single", &TKinds::Single)
-    .Property("Dbl", &TKinds::Dbl)
-    .Property("Ext", &TKinds::Ext)
-    .Property("Whole", &TKinds::Whole)
-    .Property("Money", &TKinds::Money)
-    .Property("Short", &TKinds::Short)
-    .Property("WideText", &TKinds::WideText)
-    .Property("Caption", &TKinds::Caption)
-    .Property("Stamp", &TKinds::Stamp)
-    .Property("Day", &TKinds::Day)
-    .Property("Order", &TKinds::Order)
-    .Property("Clock", &TKinds::Clock)
-    .Property("Face", &TKinds::Face)
-    .Property("Ime", &TKinds::Ime)
-    .Property("Colour", &TKinds::Colour)
-    .Property("Pointer", &TKinds::Pointer)
-    .Property("Charset", &TKinds::Charset)
-    .Property("Result", &TKinds::Result)
-    .Property("Link", &TKinds::Link)
-    .Property("OnPing", &TKinds::OnPing)
-    .Property("OnCount", &TKinds::OnCount)
-    .Property("Anything", &TKinds::Anything)
-    .Property("ReadOnly", &TKinds::ReadOnlyValue);
+    p.Property("Number", &TKinds::Number, &TKinds::SetNumber)
+        .Property("Text", &TKinds::Text, &TKinds::SetText)
+        .Property("Small", &TKinds::Small)
+        .Property("Octet", &TKinds::Octet)
+        .Property("Big", &TKinds::Big)
+        .Property("Letter", &TKinds::Letter)
+        .Property("Wide", &TKinds::Wide)
+        .Property("Fruit", &TKinds::Fruit)
+        .Property("Flag", &TKinds::Flag)
+        .Property("Basket", &TKinds::Basket)
+        .Property("Single", &TKinds::Single)
+        .Property("Dbl", &TKinds::Dbl)
+        .Property("Ext", &TKinds::Ext)
+        .Property("Whole", &TKinds::Whole)
+        .Property("Money", &TKinds::Money)
+        .Property("Short", &TKinds::Short)
+        .Property("WideText", &TKinds::WideText)
+        .Property("Caption", &TKinds::Caption)
+        .Property("Stamp", &TKinds::Stamp)
+        .Property("Day", &TKinds::Day)
+        .Property("Order", &TKinds::Order)
+        .Property("Clock", &TKinds::Clock)
+        .Property("Face", &TKinds::Face)
+        .Property("Ime", &TKinds::Ime)
+        .Property("Colour", &TKinds::Colour)
+        .Property("Pointer", &TKinds::Pointer)
+        .Property("Charset", &TKinds::Charset)
+        .Property("Result", &TKinds::Result)
+        .Property("Link", &TKinds::Link)
+        .Property("OnPing", &TKinds::OnPing)
+        .Property("OnCount", &TKinds::OnCount)
+        .Property("Anything", &TKinds::Anything)
+        .Property("ReadOnly", &TKinds::ReadOnlyValue);
 }
 
 class TMoreKinds : public TKinds {
     T_CLASS(TMoreKinds, TKinds)
     static void DeclareProperties(TPublish<TMoreKinds>& p);
+
 public:
     int Extra = 0;
     std::string Replaced;
 };
 
 void TMoreKinds::DeclareProperties(TPublish<TMoreKinds>& p) {
-    p
-    .Property("Extra", &TMoreKinds::Extra)
-    .Property("text", &TMoreKinds::Replaced);
+    p.Property("Extra", &TMoreKinds::Extra).Property("text", &TMoreKinds::Replaced);
 } // publishes "Text" again: takes the ancestor's place
 
 struct TKindCase {

@@ -27,6 +27,7 @@ const TTypeInfo* TypeInfoOf(TDigit*) {
 class TValues : public TPersistent {
     T_CLASS(TValues, TPersistent)
     static void DeclareProperties(TPublish<TValues>& p);
+
 public:
     int Number = -17;
     int8_t Tiny = 0;
@@ -72,48 +73,47 @@ public:
 };
 
 void TValues::DeclareProperties(TPublish<TValues>& p) {
-    p
-                                                               .Property("Number", &TValues::Number)
-                                                               .Property("Tiny", &TValues::Tiny)
-                                                               .Property("Octet", &TValues::Octet)
-                                                               .Property("Unsigned", &TValues::Unsigned)
-                                                               .Property("Letter", &TValues::Letter)
-                                                               .Property("Tab", &TValues::Tab)
-                                                               .Property("High", &TValues::High)
-                                                               .Property("Digit", &TValues::Digit)
-                                                               .Property("Fruit", &TValues::Fruit)
-                                                               .Property("Stray", &TValues::Stray)
-                                                               .Property("Flag", &TValues::Flag)
-                                                               .Property("Single", &TValues::Single)
-                                                               .Property("Dbl", &TValues::Dbl)
-                                                               .Property("Ext", &TValues::Ext)
-                                                               .Property("Whole", &TValues::Whole)
-                                                               .Property("Money", &TValues::Money)
-                                                               .Property("Short", &TValues::Short)
-                                                               .Property("Long", &TValues::Long)
-                                                               .Property("Wide", &TValues::Wide)
-                                                               .Property("WideLetter", &TValues::WideLetter)
-                                                               .Property("Anything", &TValues::Anything)
-                                                               .Property("Style", &TValues::Style)
-                                                               .Property("NoStyle", &TValues::NoStyle)
-                                                               .Property("Color", &TValues::Color)
-                                                               .Property("Custom", &TValues::Custom)
-                                                               .Property("Cursor", &TValues::Cursor)
-                                                               .Property("OddCursor", &TValues::OddCursor)
-                                                               .Property("Charset", &TValues::Charset)
-                                                               .Property("OddCharset", &TValues::OddCharset)
-                                                               .Property("Modal", &TValues::Modal)
-                                                               .Property("OddModal", &TValues::OddModal)
-                                                               .Property("Caption", &TValues::Caption)
-                                                               .Property("Order", &TValues::Order)
-                                                               .Property("Day", &TValues::Day)
-                                                               .Property("NoDay", &TValues::NoDay)
-                                                               .Property("Hour", &TValues::Hour)
-                                                               .Property("NoHour", &TValues::NoHour)
-                                                               .Property("Stamp", &TValues::Stamp)
-                                                               .Property("NoStamp", &TValues::NoStamp)
-                                                               .Property("FontName", &TValues::FontName)
-                                                               .Property("Media", &TValues::Media);
+    p.Property("Number", &TValues::Number)
+        .Property("Tiny", &TValues::Tiny)
+        .Property("Octet", &TValues::Octet)
+        .Property("Unsigned", &TValues::Unsigned)
+        .Property("Letter", &TValues::Letter)
+        .Property("Tab", &TValues::Tab)
+        .Property("High", &TValues::High)
+        .Property("Digit", &TValues::Digit)
+        .Property("Fruit", &TValues::Fruit)
+        .Property("Stray", &TValues::Stray)
+        .Property("Flag", &TValues::Flag)
+        .Property("Single", &TValues::Single)
+        .Property("Dbl", &TValues::Dbl)
+        .Property("Ext", &TValues::Ext)
+        .Property("Whole", &TValues::Whole)
+        .Property("Money", &TValues::Money)
+        .Property("Short", &TValues::Short)
+        .Property("Long", &TValues::Long)
+        .Property("Wide", &TValues::Wide)
+        .Property("WideLetter", &TValues::WideLetter)
+        .Property("Anything", &TValues::Anything)
+        .Property("Style", &TValues::Style)
+        .Property("NoStyle", &TValues::NoStyle)
+        .Property("Color", &TValues::Color)
+        .Property("Custom", &TValues::Custom)
+        .Property("Cursor", &TValues::Cursor)
+        .Property("OddCursor", &TValues::OddCursor)
+        .Property("Charset", &TValues::Charset)
+        .Property("OddCharset", &TValues::OddCharset)
+        .Property("Modal", &TValues::Modal)
+        .Property("OddModal", &TValues::OddModal)
+        .Property("Caption", &TValues::Caption)
+        .Property("Order", &TValues::Order)
+        .Property("Day", &TValues::Day)
+        .Property("NoDay", &TValues::NoDay)
+        .Property("Hour", &TValues::Hour)
+        .Property("NoHour", &TValues::NoHour)
+        .Property("Stamp", &TValues::Stamp)
+        .Property("NoStamp", &TValues::NoStamp)
+        .Property("FontName", &TValues::FontName)
+        .Property("Media", &TValues::Media);
 }
 
 // An editor of the given class on one property of obj, made as the enumeration makes them.
@@ -421,6 +421,7 @@ T_ENUM(TZoo, zoMonkey, zoApe, zoZebra, zoCat)
 class TSteps : public TPersistent {
     T_CLASS(TSteps, TPersistent)
     static void DeclareProperties(TPublish<TSteps>& p);
+
 public:
     bool Flag = false;
     TZoo Zoo = zoMonkey;
@@ -429,12 +430,11 @@ public:
     int Number = 1;
 };
 void TSteps::DeclareProperties(TPublish<TSteps>& p) {
-    p
-                                                             .Property("Flag", &TSteps::Flag)
-                                                             .Property("Zoo", &TSteps::Zoo)
-                                                             .Property("FontName", &TSteps::FontName)
-                                                             .Property("Modal", &TSteps::Modal)
-                                                             .Property("Number", &TSteps::Number);
+    p.Property("Flag", &TSteps::Flag)
+        .Property("Zoo", &TSteps::Zoo)
+        .Property("FontName", &TSteps::FontName)
+        .Property("Modal", &TSteps::Modal)
+        .Property("Number", &TSteps::Number);
 }
 
 // Sorted without regard to case the list is alpha, Bravo, charlie, Delta; with regard to case it would

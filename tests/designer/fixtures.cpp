@@ -20,18 +20,16 @@ int TTestControl::Broken() const {
 }
 
 void TTestFont::DeclareProperties(TPublish<TTestFont>& p) {
-    p
-                                                               .Property("Name", &TTestFont::Name)
-                                                               .Property("Charset", &TTestFont::Charset)
-                                                               .Property("Color", &TTestFont::Color)
-                                                               .Property("Size", &TTestFont::Size)
-                                                               .Property("Style", &TTestFont::Style)
-                                                               .Property("OnChange", &TTestFont::OnChange);
+    p.Property("Name", &TTestFont::Name)
+        .Property("Charset", &TTestFont::Charset)
+        .Property("Color", &TTestFont::Color)
+        .Property("Size", &TTestFont::Size)
+        .Property("Style", &TTestFont::Style)
+        .Property("OnChange", &TTestFont::OnChange);
 }
 
 void TTestControl::DeclareProperties(TPublish<TTestControl>& p) {
-    p
-        .Property("Name", &TComponent::Name, &TComponent::SetName)
+    p.Property("Name", &TComponent::Name, &TComponent::SetName)
         .Property("Cursor", &TTestControl::Cursor)
         .Property("DragCursor", &TTestControl::DragCursor)
         .Property("Color", &TTestControl::Color)
@@ -55,8 +53,7 @@ void TTestControl::DeclareProperties(TPublish<TTestControl>& p) {
 }
 
 void TTestPanel::DeclareProperties(TPublish<TTestPanel>& p) {
-    p
-        .Property("Name", &TComponent::Name, &TComponent::SetName)
+    p.Property("Name", &TComponent::Name, &TComponent::SetName)
         .Property("Color", &TTestPanel::Color)
         .Property("LEFT", &TTestPanel::Left)
         .Property("Width", &TTestPanel::Width)
@@ -67,8 +64,7 @@ void TTestPanel::DeclareProperties(TPublish<TTestPanel>& p) {
 }
 
 void TTestMediaPlayer::DeclareProperties(TPublish<TTestMediaPlayer>& p) {
-    p
-        .Property("Name", &TComponent::Name, &TComponent::SetName)
+    p.Property("Name", &TComponent::Name, &TComponent::SetName)
         .Property("FileName", &TTestMediaPlayer::FileName)
         .Property("Color", &TTestMediaPlayer::Color)
         .Property("Visible", &TTestMediaPlayer::Visible);

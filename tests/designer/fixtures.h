@@ -24,6 +24,7 @@ T_ENUM(TAlign, alNone, alTop, alBottom, alLeft, alRight, alClient)
 class TTestFont : public TPersistent {
     T_CLASS(TTestFont, TPersistent)
     static void DeclareProperties(TPublish<TTestFont>& p);
+
 public:
     TFontName Name = "宋体";
     TFontCharset Charset = GB2312_CHARSET;
@@ -43,6 +44,7 @@ class TTestBoldFont : public TTestFont {
 class TTestControl : public TComponent {
     T_CLASS(TTestControl, TComponent)
     static void DeclareProperties(TPublish<TTestControl>& p);
+
 public:
     TTestControl() : FFont(std::make_unique<TTestFont>()) {}
 
@@ -79,6 +81,7 @@ private:
 class TTestPanel : public TComponent {
     T_CLASS(TTestPanel, TComponent)
     static void DeclareProperties(TPublish<TTestPanel>& p);
+
 public:
     TColor Color = clBtnFace;
     int Left = 0;      // published as "LEFT": the same property under another letter case
@@ -92,6 +95,7 @@ public:
 class TTestMediaPlayer : public TComponent {
     T_CLASS(TTestMediaPlayer, TComponent)
     static void DeclareProperties(TPublish<TTestMediaPlayer>& p);
+
 public:
     std::string FileName;
     TColor Color = clBtnFace;

@@ -13,6 +13,7 @@ constexpr unsigned char kFreedByte = 0xDD;
 class TKeeper : public TComponent {
     T_CLASS(TKeeper, TComponent)
     static void DeclareProperties(TPublish<TKeeper>& p);
+
 public:
     int Value = 0;
     // Freed (deleted) by this object's setter before it stores its own value.

@@ -11,6 +11,7 @@ T_ENUM(TFruit, frApple, frBanana)
 class TKindBag : public TPersistent {
     T_CLASS(TKindBag, TPersistent)
     static void DeclareProperties(TPublish<TKindBag>& p);
+
 public:
     int Number = 0;
     char Letter = 'a';
@@ -34,26 +35,25 @@ public:
 };
 
 void TKindBag::DeclareProperties(TPublish<TKindBag>& p) {
-    p
-                                                             .Property("Number", &TKindBag::Number)
-                                                             .Property("Letter", &TKindBag::Letter)
-                                                             .Property("Fruit", &TKindBag::Fruit)
-                                                             .Property("Flag", &TKindBag::Flag)
-                                                             .Property("Real", &TKindBag::Real)
-                                                             .Property("Short", &TKindBag::Short)
-                                                             .Property("Long", &TKindBag::Long)
-                                                             .Property("Wide", &TKindBag::Wide)
-                                                             .Property("Fruits", &TKindBag::Fruits)
-                                                             .Property("Buddy", &TKindBag::Buddy)
-                                                             .Property("OnPing", &TKindBag::OnPing)
-                                                             .Property("WideLetter", &TKindBag::WideLetter)
-                                                             .Property("Anything", &TKindBag::Anything)
-                                                             .Property("Big", &TKindBag::Big)
-                                                             .Property("BoldFont", &TKindBag::BoldFont)
-                                                             .Property("Day", &TKindBag::Day)
-                                                             .Property("Hour", &TKindBag::Hour)
-                                                             .Property("Stamp", &TKindBag::Stamp)
-                                                             .Property("Ime", &TKindBag::Ime);
+    p.Property("Number", &TKindBag::Number)
+        .Property("Letter", &TKindBag::Letter)
+        .Property("Fruit", &TKindBag::Fruit)
+        .Property("Flag", &TKindBag::Flag)
+        .Property("Real", &TKindBag::Real)
+        .Property("Short", &TKindBag::Short)
+        .Property("Long", &TKindBag::Long)
+        .Property("Wide", &TKindBag::Wide)
+        .Property("Fruits", &TKindBag::Fruits)
+        .Property("Buddy", &TKindBag::Buddy)
+        .Property("OnPing", &TKindBag::OnPing)
+        .Property("WideLetter", &TKindBag::WideLetter)
+        .Property("Anything", &TKindBag::Anything)
+        .Property("Big", &TKindBag::Big)
+        .Property("BoldFont", &TKindBag::BoldFont)
+        .Property("Day", &TKindBag::Day)
+        .Property("Hour", &TKindBag::Hour)
+        .Property("Stamp", &TKindBag::Stamp)
+        .Property("Ime", &TKindBag::Ime);
 }
 
 struct TLookupCase {
@@ -186,6 +186,7 @@ class TLevelEditorC : public TIntegerProperty {
 class TLevels : public TComponent {
     T_CLASS(TLevels, TComponent)
     static void DeclareProperties(TPublish<TLevels>& p);
+
 public:
     TLevel Level = TLevel(0);
     TLevel Other = TLevel(0);
@@ -197,11 +198,10 @@ class TMoreLevels : public TLevels {
 };
 
 void TLevels::DeclareProperties(TPublish<TLevels>& p) {
-    p
-                                                               .Property("Level", &TLevels::Level)
-                                                               .Property("Other", &TLevels::Other)
-                                                               .Property("Grade", &TLevels::Grade)
-                                                               .Property("Rank", &TLevels::Rank);
+    p.Property("Level", &TLevels::Level)
+        .Property("Other", &TLevels::Other)
+        .Property("Grade", &TLevels::Grade)
+        .Property("Rank", &TLevels::Rank);
 }
 
 TEST_F(Lookup, NewerRecordsFirstAndMoreSpecificOnesReplaceThem) {
@@ -312,6 +312,7 @@ TEST_F(Lookup, ComponentEditorOfTheMostDerivedRegisteredClass) {
 class TEventful : public TComponent {
     T_CLASS(TEventful, TComponent)
     static void DeclareProperties(TPublish<TEventful>& p);
+
 public:
     TNotifyEvent OnAfter;
     TNotifyEvent OnBefore;
@@ -322,17 +323,17 @@ public:
 class TQuiet : public TComponent {
     T_CLASS(TQuiet, TComponent)
     static void DeclareProperties(TPublish<TQuiet>& p);
+
 public:
     TNotifyEvent OnZeta;
     TNotifyEvent OnAlpha;
 };
 void TEventful::DeclareProperties(TPublish<TEventful>& p) {
-    p
-                                                                   .Property("OnAfter", &TEventful::OnAfter)
-                                                                   .Property("OnBefore", &TEventful::OnBefore)
-                                                                   .Property("OnClick", &TEventful::OnClick)
-                                                                   .Property("OnChange", &TEventful::OnChange)
-                                                                   .Property("Size", &TEventful::Size);
+    p.Property("OnAfter", &TEventful::OnAfter)
+        .Property("OnBefore", &TEventful::OnBefore)
+        .Property("OnClick", &TEventful::OnClick)
+        .Property("OnChange", &TEventful::OnChange)
+        .Property("Size", &TEventful::Size);
 }
 // Edited by its own editor; a class of its own, so the registration meets no other test.
 class TStoppable : public TEventful {

@@ -64,6 +64,7 @@ TEST_F(Enumeration, TwoClassesShareOnlyPropertiesOfTheSameNameTypeAndEditor) {
 class TNoted : public TComponent {
     T_CLASS(TNoted, TComponent)
     static void DeclareProperties(TPublish<TNoted>& p);
+
 public:
     std::string Hint;
 };
@@ -151,6 +152,7 @@ TEST_F(Enumeration, AWriteToThreeObjectsSendsOneNotice) {
 class TPicky : public TPersistent {
     T_CLASS(TPicky, TPersistent)
     static void DeclareProperties(TPublish<TPicky>& p);
+
 public:
     int Value() const { return FValue; }
     void SetValue(int v) {
@@ -224,6 +226,7 @@ TEST_F(Enumeration, ClassPropertiesShowTheDeclaredTypeAndEnumerateTheHeldObjects
 class THolder : public TPersistent {
     T_CLASS(THolder, TPersistent)
     static void DeclareProperties(TPublish<THolder>& p);
+
 public:
     TPersistent* Held = nullptr;
 };

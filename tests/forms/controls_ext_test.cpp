@@ -464,6 +464,7 @@ TEST(MediaPlayer, PublishedPropertiesOpenTheNamedFile) {
 class TVariantHolder : public TComponent {
     T_CLASS(TVariantHolder, TComponent)
     static void DeclareProperties(TPublish<TVariantHolder>& p);
+
 public:
     TVariant Value;
 };

@@ -52,6 +52,7 @@ protected:
 class TPad : public TCustomControl {
     T_CLASS(TPad, TCustomControl)
     static void DeclareProperties(TPublish<TPad>& p);
+
 public:
     explicit TPad(TComponent* owner = nullptr) : TCustomControl(owner) {
         FTabStop = true;

@@ -74,6 +74,7 @@ TEST(FormProps, BorderIconsIsASetOfTheIcons) {
 class TCommonPad : public TCustomControl {
     T_CLASS(TCommonPad, TCustomControl)
     static void DeclareProperties(TPublish<TCommonPad>& p);
+
 public:
     using TCustomControl::TCustomControl;
 };
@@ -85,12 +86,12 @@ void TCommonPad::DeclareProperties(TPublish<TCommonPad>& p) {
 class TPlainGraphic : public TGraphicControl {
     T_CLASS(TPlainGraphic, TGraphicControl)
     static void DeclareProperties(TPublish<TPlainGraphic>& p);
+
 public:
     using TGraphicControl::TGraphicControl;
 };
 void TPlainGraphic::DeclareProperties(TPublish<TPlainGraphic>& p) {
-    PublishCommon(
-    p, kCommonGraphicProps - TCommonProps{cpCaption, cpFont}, kCommonGraphicEvents);
+    PublishCommon(p, kCommonGraphicProps - TCommonProps{cpCaption, cpFont}, kCommonGraphicEvents);
 }
 
 TEST(CommonProps, WindowedAndGraphicSets) {

@@ -12,6 +12,7 @@ namespace {
 class TFlaky : public TComponent {
     T_CLASS(TFlaky, TComponent)
     static void DeclareProperties(TPublish<TFlaky>& p);
+
 public:
     explicit TFlaky(TComponent* owner = nullptr) : TComponent(owner) {}
     int Left() const { return 7; }
@@ -32,8 +33,7 @@ private:
 };
 
 void TFlaky::DeclareProperties(TPublish<TFlaky>& p) {
-    p
-        .Property("Left", &TFlaky::Left, &TFlaky::SetLeft)
+    p.Property("Left", &TFlaky::Left, &TFlaky::SetLeft)
         .Property("Broken", &TFlaky::Broken, &TFlaky::SetBroken)
         .Property("BrokenToo", &TFlaky::BrokenToo, &TFlaky::SetBroken)
         .Property("Late", &TFlaky::Late, &TFlaky::SetLate);

@@ -10,6 +10,7 @@ namespace {
 class TPart : public TComponent {
     T_CLASS(TPart, TComponent)
     static void DeclareProperties(TPublish<TPart>& p);
+
 public:
     explicit TPart(TComponent* owner = nullptr) : TComponent(owner) {}
     ~TPart() override { delete std::exchange(Victim, nullptr); }
@@ -30,9 +31,7 @@ private:
 };
 
 void TPart::DeclareProperties(TPublish<TPart>& p) {
-    p
-                                                           .Property("Left", &TPart::Left, &TPart::SetLeft)
-                                                           .Property("Font", &TPart::Font, &TPart::SetFont);
+    p.Property("Left", &TPart::Left, &TPart::SetLeft).Property("Font", &TPart::Font, &TPart::SetFont);
 }
 
 // Frees the object whose property is about to be listed, once.

@@ -26,6 +26,7 @@ T_ENUM(TMood, mdCalm, mdHappy, mdGrumpy)
 class TWidget : public TComponent {
     T_CLASS(TWidget, TComponent)
     static void DeclareProperties(TPublish<TWidget>& p);
+
 public:
     explicit TWidget(TComponent* owner = nullptr) : TComponent(owner) {}
     TFont* Font() const { return FFont.get(); }
@@ -44,8 +45,7 @@ private:
 };
 
 void TWidget::DeclareProperties(TPublish<TWidget>& p) {
-    p
-        .Property("Enabled", &TWidget::Enabled)
+    p.Property("Enabled", &TWidget::Enabled)
         .Property("Font", &TWidget::Font, &TWidget::SetFont)
         .Property("Caption", &TWidget::Caption)
         .Property("A0", &TWidget::A0)

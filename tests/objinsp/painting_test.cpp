@@ -13,6 +13,7 @@ namespace {
 class TPainted : public TComponent {
     T_CLASS(TPainted, TComponent)
     static void DeclareProperties(TPublish<TPainted>& p);
+
 public:
     TFont* Font() const { return FFont.get(); }
     void SetFont(TFont* value) { FFont->Assign(value); }
@@ -23,8 +24,7 @@ private:
     std::unique_ptr<TFont> FFont = std::make_unique<TFont>();
 };
 void TPainted::DeclareProperties(TPublish<TPainted>& p) {
-    p
-        .Property("Enabled", &TPainted::Enabled)
+    p.Property("Enabled", &TPainted::Enabled)
         .Property("Font", &TPainted::Font, &TPainted::SetFont)
         .Property("Amp", &TPainted::Amp);
 }

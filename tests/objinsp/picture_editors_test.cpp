@@ -12,6 +12,7 @@ namespace {
 class TTwoPictures : public TComponent {
     T_CLASS(TTwoPictures, TComponent)
     static void DeclareProperties(TPublish<TTwoPictures>& p);
+
 public:
     TPicture* Picture() const { return FPicture.get(); }
     void SetPicture(TPicture* value) { FPicture->Assign(value); }
@@ -23,8 +24,7 @@ private:
     std::unique_ptr<TPicture> FImage = std::make_unique<TPicture>();
 };
 void TTwoPictures::DeclareProperties(TPublish<TTwoPictures>& p) {
-    p
-        .Property("Picture", &TTwoPictures::Picture, &TTwoPictures::SetPicture)
+    p.Property("Picture", &TTwoPictures::Picture, &TTwoPictures::SetPicture)
         .Property("Image", &TTwoPictures::Image, &TTwoPictures::SetImage);
 }
 

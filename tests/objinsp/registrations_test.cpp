@@ -31,6 +31,7 @@ using Registrations = ::testing::Test;
 class TSample : public TComponent {
     T_CLASS(TSample, TComponent)
     static void DeclareProperties(TPublish<TSample>& p);
+
 public:
     TSample() { Font.SetName("Tahoma"); }
     TFont* GetFont() const { return const_cast<TFont*>(&Font); }
@@ -51,8 +52,7 @@ public:
 };
 
 void TSample::DeclareProperties(TPublish<TSample>& p) {
-    p
-        .Property("Font", &TSample::GetFont, &TSample::SetFont)
+    p.Property("Font", &TSample::GetFont, &TSample::SetFont)
         .Property("Color", &TSample::Color)
         .Property("Cursor", &TSample::Cursor)
         .Property("DragCursor", &TSample::DragCursor)

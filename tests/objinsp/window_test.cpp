@@ -10,6 +10,7 @@ T_ENUM(TMood, mdCalm, mdHappy, mdGrumpy)
 class TGadget : public TComponent {
     T_CLASS(TGadget, TComponent)
     static void DeclareProperties(TPublish<TGadget>& p);
+
 public:
     explicit TGadget(TComponent* owner = nullptr) : TComponent(owner) {}
 
@@ -31,8 +32,7 @@ private:
 };
 
 void TGadget::DeclareProperties(TPublish<TGadget>& p) {
-    p
-        .Property("Left", &TGadget::Left)
+    p.Property("Left", &TGadget::Left)
         .Property("Enabled", &TGadget::Enabled)
         .Property("Caption", &TGadget::Caption)
         .Property("Text", &TGadget::Text)

@@ -3,6 +3,7 @@
 class TThing : public TComponent {
     T_CLASS(TThing, TComponent)
     static void DeclareProperties(TPublish<TThing>& p);
+
 public:
     int Size() const { return FSize; }
     void SetSize(double value) { FSize = int(value); } // not the getter's type

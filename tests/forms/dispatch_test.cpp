@@ -65,6 +65,25 @@ public:
     using TDerived::TDerived;
 };
 
+// Declares its table privately, with one handler; the rest comes from its ancestors.
+class TPrivateTable : public TDerived {
+    T_CLASS(TPrivateTable, TDerived)
+    static void DeclareMessages(TMessageTable<TPrivateTable>& t) {
+        ++Declarations;
+        t.On<&TPrivateTable::MsgB>(MSG_B);
+    }
+
+public:
+    using TDerived::TDerived;
+    static inline int Declarations = 0;
+
+private:
+    void MsgB(TMessage& msg) {
+        Trace().push_back("private B");
+        msg.Result = 30;
+    }
+};
+
 struct TCase {
     const char* Name;
     UINT Msg;
@@ -87,6 +106,17 @@ INSTANTIATE_TEST_SUITE_P(Tables, DispatchTest,
                                            TCase{"Inherited", MSG_B, 20, {"base B"}},
                                            TCase{"NoHandler", MSG_UNHANDLED, 0, {"default 3"}}),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(Dispatch, PrivateTableIsFoundOnceAndAncestorsHandleTheRest) {
+    TPrivateTable control;
+    Trace().clear();
+    EXPECT_EQ(control.Perform(MSG_B), 30);
+    EXPECT_EQ(control.Perform(MSG_A), 11); // declared by TDerived and TBase only
+    EXPECT_EQ(control.Perform(WM_LBUTTONDOWN, 0, MAKELPARAM(1, 2)), 7); // TBase only
+    EXPECT_EQ(Trace(), (std::vector<std::string>{"private B", "derived A", "base A", "mouse 1,2 keys 0"}));
+    // Made at the first dispatch and kept.
+    EXPECT_EQ(TPrivateTable::Declarations, 1);
+}
 
 TEST(Dispatch, AncestorObjectsUseTheirOwnTable) {
     TBase base;

@@ -267,9 +267,13 @@ class TTall100000 : public TTallFields {
 // ---------------------------------------------------------------------------------------------------
 // Helpers.
 
-// One inspector window for the whole run, shown, its grid 600 pixels high.
+// One inspector window for the whole run, shown, its grid 600 pixels high. The generated classes'
+// property lists are made here, at their first look-up, so that no benchmark times their making.
 TObjectInspector* Inspector() {
     static TObjectInspector* inspector = [] {
+        for (TClass c : {TMix100::StaticClass(), TMix1000::StaticClass(), TMix10000::StaticClass(),
+                         TWide::StaticClass(), TTall1000::StaticClass(), TTall100000::StaticClass()})
+            GetPropInfos(c);
         auto* w = NewForm<TObjectInspector>(nullptr);
         w->Show();
         return w;

@@ -78,6 +78,10 @@ public:
 // One inspector window and one host form for the whole run, both shown.
 TObjectInspector* Inspector() {
     static TObjectInspector* inspector = [] {
+        // The classes' property lists are made at their first look-up: here, before any timing.
+        for (TClass c :
+             {TCaptioned1000::StaticClass(), TCaptioned10000::StaticClass(), TColored::StaticClass()})
+            GetPropInfos(c);
         auto* w = NewForm<TObjectInspector>(nullptr);
         w->SetBounds(0, 0, 260, 400);
         w->Show();

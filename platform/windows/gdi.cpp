@@ -609,25 +609,95 @@ void FillWithBrush(HDC dc, QPainter& p, const QRect& r, HBRUSH brush, int rop2) 
     }
 }
 
-// Pixels of a one-pixel line from a to b, excluding b (Bresenham), as Win32 draws them.
-void LinePixels(QPoint a, QPoint b, std::vector<QPoint>& out) {
-    // Wide: the ends come from typed values and files, anywhere in the range of int.
+// What a context can draw on: its drawable bounds on the target image, in logical coordinates
+// (inclusive; wide, as origins come from typed positions). A superset of what the clip lets through:
+// the painter clips the rest.
+struct TDrawableBounds {
+    explicit TDrawableBounds(HDC dc) {
+        const QRect device = dc->Bounds & QRect(-dc->Origin, dc->Target->size());
+        Left = int64_t(device.left()) - dc->ViewportOrg.x();
+        Top = int64_t(device.top()) - dc->ViewportOrg.y();
+        Right = int64_t(device.right()) - dc->ViewportOrg.x();
+        Bottom = int64_t(device.bottom()) - dc->ViewportOrg.y();
+    }
+    bool Contains(int64_t x, int64_t y) const { return x >= Left && x <= Right && y >= Top && y <= Bottom; }
+
+    int64_t Left, Top, Right, Bottom;
+};
+
+// The pixels of a one-pixel path that can be seen, in order, each with its place along the whole path
+// (dashes run on through the parts that cannot be seen). Only pixels inside the drawable bounds are
+// kept, so a path whose ends lie anywhere in the range of int costs what the target shows.
+struct TThinPath {
+    explicit TThinPath(HDC dc) : Bounds(dc) {}
+    // The pixels of the one-pixel line from a to b, excluding b, as Win32 draws them (Bresenham).
+    void Line(QPoint a, QPoint b);
+
+    TDrawableBounds Bounds;
+    std::vector<QPoint> Pixels;
+    std::vector<int64_t> Places; // of Pixels[i]: how many pixels of the path come before it
+    int64_t Length = 0;          // pixels of the path so far, seen or not
+};
+
+// The first k in [0, n) with f(k) >= v, or n; f does not decrease.
+template <class F> int64_t FirstAtLeast(int64_t n, int64_t v, F f) {
+    int64_t lo = 0, hi = n;
+    while (lo < hi) {
+        const int64_t mid = lo + (hi - lo) / 2;
+        if (f(mid) >= v)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
+}
+
+void TThinPath::Line(QPoint a, QPoint b) {
+    // The classic loop, from a, with err = dx + dy:
+    //   e2 = 2 * err; if (e2 >= dy) { err += dy; x += sx; } if (e2 <= dx) { err += dx; y += sy; }
+    // steps the longer axis every time, so it draws n = max(dx, -dy) pixels, and after k steps the shorter
+    // axis has moved minor(k) = floor((2 * shorter * k + n) / (2 * n)). The pixels inside the bounds
+    // are one run of k (both coordinates move one way), found by search; the loop starts at the first
+    // of them with the error term it would have there, so the pixels are the loop's own.
     const int64_t dx = std::abs(int64_t(b.x()) - a.x()), dy = -std::abs(int64_t(b.y()) - a.y());
-    int sx = a.x() < b.x() ? 1 : -1, sy = a.y() < b.y() ? 1 : -1;
-    int64_t err = dx + dy;
-    QPoint p = a;
-    while (p != b) {
-        out.push_back(p);
-        const int64_t e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            p.rx() += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            p.ry() += sy;
+    const int sx = a.x() < b.x() ? 1 : -1, sy = a.y() < b.y() ? 1 : -1;
+    const int64_t n = std::max(dx, -dy);
+    if (n == 0) return;
+    const bool xMajor = dx >= -dy;
+    const int64_t shorter = xMajor ? -dy : dx;
+    auto minor = [&](int64_t k) { return int64_t((__int128(2) * shorter * k + n) / (2 * n)); };
+    auto along = [&](int64_t k) { return xMajor ? k : minor(k); };  // steps taken along x after k
+    auto across = [&](int64_t k) { return xMajor ? minor(k) : k; }; // and along y
+    // The steps that keep one coordinate, at a + s * steps(k), inside [low, high].
+    int64_t first = 0, last = n; // [first, last)
+    auto keep = [&](int64_t origin, int s, int64_t low, int64_t high, auto steps) {
+        const int64_t from = s > 0 ? low - origin : origin - high, to = s > 0 ? high - origin : origin - low;
+        first = std::max(first, FirstAtLeast(n, from, steps));
+        last = std::min(last, FirstAtLeast(n, to + 1, steps));
+    };
+    if (!Bounds.Contains(a.x(), a.y()) || !Bounds.Contains(b.x(), b.y())) {
+        keep(a.x(), sx, Bounds.Left, Bounds.Right, along);
+        keep(a.y(), sy, Bounds.Top, Bounds.Bottom, across);
+    }
+    if (first < last) {
+        int64_t x = a.x() + sx * along(first), y = a.y() + sy * across(first);
+        int64_t err = int64_t(__int128(dx) * (1 + across(first)) + __int128(dy) * (1 + along(first)));
+        Pixels.reserve(Pixels.size() + size_t(last - first));
+        for (int64_t k = first; k < last; ++k) {
+            Pixels.emplace_back(int(x), int(y));
+            Places.push_back(Length + k);
+            const int64_t e2 = 2 * err;
+            if (e2 >= dy) {
+                err += dy;
+                x += sx;
+            }
+            if (e2 <= dx) {
+                err += dx;
+                y += sy;
+            }
         }
     }
+    Length += n;
 }
 
 // The on/off run lengths of a cosmetic pen style; empty for a solid line.
@@ -659,22 +729,24 @@ void PlotPoints(QPainter& p, const std::vector<QPoint>& pts, QColor color, int r
 
 // Draws a path of one-pixel segments with the context's pen: each pixel once, the dash pattern
 // running on along the path, gaps filled with the background colour in OPAQUE mode.
-void DrawThinPath(HDC dc, QPainter& p, const std::vector<QPoint>& pixels) {
+void DrawThinPath(HDC dc, QPainter& p, const TThinPath& path) {
     HPEN pen = dc->Pen;
     std::vector<int> dashes = DashPattern(pen->Style);
     if (dashes.empty()) {
-        PlotPoints(p, pixels, ColorRefToQColor(pen->Color), dc->Rop2);
+        PlotPoints(p, path.Pixels, ColorRefToQColor(pen->Color), dc->Rop2);
         return;
     }
+    int period = 0;
+    for (int d : dashes)
+        period += d;
     std::vector<QPoint> on, off;
-    size_t run = 0;
-    int left = dashes[0];
-    for (const QPoint& q : pixels) {
-        (run % 2 == 0 ? on : off).push_back(q);
-        if (--left == 0) {
-            run = (run + 1) % dashes.size();
-            left = dashes[run];
-        }
+    for (size_t i = 0; i < path.Pixels.size(); ++i) {
+        // The run the pixel's place falls in; even runs are dashes, odd ones gaps.
+        int at = int(path.Places[i] % period);
+        size_t run = 0;
+        while (at >= dashes[run])
+            at -= dashes[run++];
+        (run % 2 == 0 ? on : off).push_back(path.Pixels[i]);
     }
     PlotPoints(p, on, ColorRefToQColor(pen->Color), dc->Rop2);
     if (dc->BkMode == OPAQUE) PlotPoints(p, off, ColorRefToQColor(dc->BkColor), dc->Rop2);
@@ -714,9 +786,9 @@ BOOL LineTo(HDC dc, int x, int y) {
     if (!Drawable(dc) || !dc->Pen || dc->Pen->Style == PS_NULL) return true;
     TDrawing d(dc);
     if (ThinPen(dc->Pen)) {
-        std::vector<QPoint> pixels;
-        LinePixels(a, b, pixels);
-        DrawThinPath(dc, d.P, pixels);
+        TThinPath path(dc);
+        path.Line(a, b);
+        DrawThinPath(dc, d.P, path);
     } else {
         QPen pen = WidePen(dc->Pen);
         QColor c = pen.color();
@@ -733,11 +805,11 @@ BOOL Polyline(HDC dc, const POINT* points, int count) {
     POINT saved = dc->PenPos;
     if (!Drawable(dc) || !dc->Pen || dc->Pen->Style == PS_NULL) return true;
     if (ThinPen(dc->Pen)) {
-        std::vector<QPoint> pixels;
+        TThinPath path(dc);
         for (int i = 1; i < count; ++i)
-            LinePixels(QPoint(points[i - 1].X, points[i - 1].Y), QPoint(points[i].X, points[i].Y), pixels);
+            path.Line(QPoint(points[i - 1].X, points[i - 1].Y), QPoint(points[i].X, points[i].Y));
         TDrawing d(dc);
-        DrawThinPath(dc, d.P, pixels);
+        DrawThinPath(dc, d.P, path);
     } else {
         for (int i = 1; i < count; ++i) {
             MoveToEx(dc, points[i - 1].X, points[i - 1].Y, nullptr);
@@ -765,18 +837,27 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
                   dc->Rop2);
     if (w == 1) {
         // The frame's pixels in order, each once, so that a dashed frame runs round and XOR frames undo.
-        std::vector<QPoint> px;
-        LinePixels({left, top}, {right - 1, top}, px);
-        LinePixels({right - 1, top}, {right - 1, bottom - 1}, px);
-        LinePixels({right - 1, bottom - 1}, {left, bottom - 1}, px);
-        LinePixels({left, bottom - 1}, {left, top}, px);
+        TThinPath path(dc);
+        path.Line({left, top}, {right - 1, top});
+        path.Line({right - 1, top}, {right - 1, bottom - 1});
+        path.Line({right - 1, bottom - 1}, {left, bottom - 1});
+        path.Line({left, bottom - 1}, {left, top});
         if (right - left == 1 || bottom - top == 1) {
+            // One pixel wide or high: the edges run over each other; each pixel once, top-left first,
+            // its place its distance from the corner.
+            std::vector<QPoint>& px = path.Pixels;
+            if (right - left == 1 && bottom - top == 1) {
+                px.clear();
+                if (path.Bounds.Contains(left, top)) px.emplace_back(left, top);
+            }
             std::sort(px.begin(), px.end(),
                       [](QPoint a, QPoint b) { return a.x() != b.x() ? a.x() < b.x() : a.y() < b.y(); });
             px.erase(std::unique(px.begin(), px.end()), px.end());
+            path.Places.resize(px.size());
+            for (size_t i = 0; i < px.size(); ++i)
+                path.Places[i] = (int64_t(px[i].x()) - left) + (int64_t(px[i].y()) - top);
         }
-        if (right - left == 1 && bottom - top == 1) px = {QPoint(left, top)};
-        DrawThinPath(dc, d.P, px);
+        DrawThinPath(dc, d.P, path);
     } else {
         // Wide pens: a solid frame w pixels thick inside the rectangle.
         QColor c = ColorRefToQColor(pen->Color);
@@ -841,10 +922,10 @@ BOOL Polygon(HDC dc, const POINT* points, int count) {
     }
     if (dc->Pen && dc->Pen->Style != PS_NULL) {
         if (ThinPen(dc->Pen)) {
-            std::vector<QPoint> px;
+            TThinPath path(dc);
             for (int i = 0; i < count; ++i)
-                LinePixels(poly[i], poly[(i + 1) % count], px);
-            DrawThinPath(dc, d.P, px);
+                path.Line(poly[i], poly[(i + 1) % count]);
+            DrawThinPath(dc, d.P, path);
         } else {
             QPen pen = WidePen(dc->Pen);
             QColor c = pen.color();
@@ -878,14 +959,14 @@ void FillAndOutline(HDC dc, const QPainterPath& fill, const std::vector<QPolygon
     }
     if (!dc->Pen || dc->Pen->Style == PS_NULL) return;
     if (ThinPen(dc->Pen)) {
-        std::vector<QPoint> px;
+        TThinPath path(dc);
         for (const QPolygonF& poly : outlines) {
             int n = int(poly.size());
             for (int i = 0; i + 1 < n; ++i)
-                LinePixels(poly[i].toPoint(), poly[i + 1].toPoint(), px);
-            if (closed && n > 1) LinePixels(poly[n - 1].toPoint(), poly[0].toPoint(), px);
+                path.Line(poly[i].toPoint(), poly[i + 1].toPoint());
+            if (closed && n > 1) path.Line(poly[n - 1].toPoint(), poly[0].toPoint());
         }
-        DrawThinPath(dc, d.P, px);
+        DrawThinPath(dc, d.P, path);
         return;
     }
     QPen pen = WidePen(dc->Pen);
@@ -982,7 +1063,8 @@ BOOL RoundRect(HDC dc, int left, int top, int right, int bottom, int width, int 
     if (bottom < top) std::swap(top, bottom);
     if (!Drawable(dc) || right - left < 1 || bottom - top < 1) return true;
     QRectF box(left, top, right - left - 1, bottom - top - 1);
-    double rx = std::min(std::abs(width) / 2.0, box.width() / 2), ry = std::min(std::abs(height) / 2.0, box.height() / 2);
+    double rx = std::min(std::abs(width) / 2.0, box.width() / 2),
+           ry = std::min(std::abs(height) / 2.0, box.height() / 2);
     QPainterPath shape;
     shape.addRoundedRect(box, rx, ry);
     std::vector<QPolygonF> outlines;
@@ -1039,16 +1121,19 @@ BOOL DrawFocusRect(HDC dc, const RECT* r) {
     if (!dc || !r) return false;
     if (!Drawable(dc) || r->Right <= r->Left || r->Bottom <= r->Top) return true;
     std::vector<QPoint> px;
-    int l = r->Left, t = r->Top, rr = r->Right - 1, b = r->Bottom - 1;
-    auto dot = [&](int x, int y) {
-        if (((x + y) & 1) == 0) px.emplace_back(x, y);
+    // Wide, and only where the context can draw: a focus rectangle may be as large as a typed size.
+    const TDrawableBounds bounds(dc);
+    const int64_t l = r->Left, t = r->Top, rr = int64_t(r->Right) - 1, b = int64_t(r->Bottom) - 1;
+    auto dot = [&](int64_t x, int64_t y) {
+        if (((x + y) & 1) == 0 && bounds.Contains(x, y)) px.emplace_back(int(x), int(y));
     };
-    for (int x = l; x <= rr; ++x)
+    const int64_t x0 = std::max(l, bounds.Left), x1 = std::min(rr, bounds.Right);
+    for (int64_t x = x0; x <= x1; ++x)
         dot(x, t);
     if (b > t)
-        for (int x = l; x <= rr; ++x)
+        for (int64_t x = x0; x <= x1; ++x)
             dot(x, b);
-    for (int y = t + 1; y < b; ++y) {
+    for (int64_t y = std::max(t + 1, bounds.Top), y1 = std::min(b - 1, bounds.Bottom); y <= y1; ++y) {
         dot(l, y);
         if (rr > l) dot(rr, y);
     }

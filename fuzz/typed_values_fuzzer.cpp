@@ -2,10 +2,13 @@
 // as a user types them into the inspector. Each line of the input is one write: its first byte picks
 // the component, its second the row (sub-rows included), the rest is the text. After each write the
 // windows are painted. A write either takes or raises the library's error; nothing may crash, hang or
-// exhaust memory.
+// exhaust memory. With TAVRIN_FUZZ_TRACE set, every write is printed to stderr (to read what an
+// artifact does when it is run alone).
 #include "fuzz/common.h"
 #include "tavrin/TavrinM.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <string_view>
 #include <vector>
 
@@ -53,9 +56,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (rows.empty()) continue;
         TPropObject* row = rows[static_cast<unsigned char>(line[1]) % rows.size()];
         if (row->FName == "Name") continue; // renaming is refused or renames: nothing to learn
+        static const bool trace = std::getenv("TAVRIN_FUZZ_TRACE") != nullptr;
+        const std::string text(line.substr(2));
+        if (trace)
+            std::fprintf(stderr, "write %s.%s = \"%s\"\n", component->Name().c_str(), row->FName.c_str(),
+                         text.c_str());
         try {
-            row->SetValueText(std::string(line.substr(2)));
-        } catch (const Exception&) {
+            row->SetValueText(text);
+        } catch (const Exception& e) {
+            if (trace) std::fprintf(stderr, "  refused: %s\n", e.Message().c_str());
         }
         Application->ProcessMessages();
     }

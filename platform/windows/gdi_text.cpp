@@ -337,13 +337,23 @@ int InkRoom(const TFontFace& face) {
     return std::max(4, face.Ascent + face.Descent);
 }
 
+// The kept lines of a face hold at most this many bytes of images.
+constexpr qsizetype MaxLineBytes = 4 << 20;
+
 // Makes the image of a line: drawn once white on black on an image like the surfaces drawn on, so
-// the glyphs come out as they would there; kept only if every pixel is fully on or off.
+// the glyphs come out as they would there; kept only if every pixel is fully on or off. A line whose
+// drawing image would outgrow what the kept lines may hold (tall characters, up to the largest font
+// size, with their room around) is drawn directly instead: its image would cost gigabytes.
 void BuildLine(TFontFace& face, const QString& text, QRgb color, TFontFace::TLine& line) {
     line.Built = true;
-    const int room = InkRoom(face);
-    QImage mask(face.Metrics.horizontalAdvance(text) + 2 * room, face.Ascent + face.Descent + 2 * room,
-                QImage::Format_RGB32);
+    const std::int64_t room = InkRoom(face);
+    const std::int64_t width = std::int64_t(face.Metrics.horizontalAdvance(text)) + 2 * room;
+    const std::int64_t height = std::int64_t(face.Ascent) + face.Descent + 2 * room;
+    if (width <= 0 || height <= 0 || width * height * 4 > MaxLineBytes) {
+        line.Direct = true;
+        return;
+    }
+    QImage mask(int(width), int(height), QImage::Format_RGB32);
     mask.fill(0xFF000000);
     {
         QPainter p(&mask);
@@ -388,7 +398,6 @@ void BuildLine(TFontFace& face, const QString& text, QRgb color, TFontFace::TLin
 bool DrawKeptLine(QPainter& p, TCallClip& clip, TFontFace& face, const QString& text, QRgb color, int x,
                   int top) {
     constexpr size_t MaxLines = 2048;
-    constexpr qsizetype MaxLineBytes = 4 << 20;
     constexpr int MaxLength = 256;
     if (text.size() > MaxLength) return false;
     TFontFace::TLineKey key{text, color};

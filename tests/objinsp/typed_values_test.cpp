@@ -2,6 +2,7 @@
 // taken or refused with a message, nothing overflows (the sanitizer build aborts on signed overflow),
 // painting afterwards finishes, and what was taken reads back as typed where the property keeps it.
 #include "tavrin/TavrinM.h"
+#include "tests/common/memory.h"
 
 #include <gtest/gtest.h>
 
@@ -74,8 +75,8 @@ TEST_F(TypedValues, ExtremeNumbersInEveryIntegerRow) {
                 ++writes;
                 try {
                     row->SetValueText(value);
-                    if (kKeptAsTyped.contains(path) || (kKeptWhenPositive.contains(path) && value[0] != '-' &&
-                                                         value[0] != '0')) {
+                    if (kKeptAsTyped.contains(path) ||
+                        (kKeptWhenPositive.contains(path) && value[0] != '-' && value[0] != '0')) {
                         EXPECT_EQ(row->GetValueText(), value);
                     }
                 } catch (const Exception& e) {
@@ -89,6 +90,49 @@ TEST_F(TypedValues, ExtremeNumbersInEveryIntegerRow) {
         }
     }
     EXPECT_GT(writes, 100); // every component's integer rows were reached
+}
+
+// Runs of writes the typed-values fuzzer (fuzz/typed_values_fuzzer.cpp) found to exhaust memory or
+// hang, each write painted before the next: every one is taken or refused, painting reports nothing,
+// and the whole run holds little memory.
+struct TWrite {
+    const char* Component;
+    const char* Path;
+    const char* Value;
+};
+const std::vector<std::vector<TWrite>> kFoundByFuzzing = {
+    // The caption in characters as tall as drawn (4096 pixels), painted a second time (here after a
+    // change of width): the image its line was to be kept in took 1.7 GB.
+    {{"BitBtn1", "Font.Size", "-1000000"}, {"BitBtn1", "Width", "200"}},
+};
+
+TEST_F(TypedValues, WritesFoundByFuzzingFinishInLittleMemory) {
+    for (const auto& writes : kFoundByFuzzing) {
+        TPeakGrowth growth;
+        std::string run;
+        for (const TWrite& w : writes) {
+            run += std::string(w.Component) + "." + w.Path + " = " + w.Value + "; ";
+            SCOPED_TRACE(run);
+            TComponent* component = form->Name() == w.Component ? form : form->FindComponent(w.Component);
+            ASSERT_NE(component, nullptr);
+            inspector->SelectObject(component);
+            std::vector<TPropObject*> rows;
+            for (int i = 0; i < inspector->FPropGrid->FTopRows->Count(); ++i)
+                CollectRows(inspector->FPropGrid->FTopRows->Row(i), rows);
+            auto row = std::find_if(rows.begin(), rows.end(),
+                                    [&](TPropObject* r) { return PathOf(r, rows) == w.Path; });
+            ASSERT_NE(row, rows.end());
+            try {
+                (*row)->SetValueText(w.Value);
+            } catch (const Exception& e) {
+                EXPECT_FALSE(e.Message().empty());
+            }
+            Paint();
+            EXPECT_EQ(reported, std::vector<std::string>{});
+            reported.clear();
+        }
+        EXPECT_LT(growth.Bytes(), 256 << 20) << run;
+    }
 }
 
 // A bevel and border wider than the panel are drawn only as far as the panel reaches, and kept.

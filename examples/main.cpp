@@ -13,11 +13,11 @@
 #include <cstring>
 
 int main(int argc, char** argv) {
-    // The units start in order: the class library, the design-time framework, the inspector, ours.
-    Application->Initialize();
+    // The units start in order (the design-time framework, the inspector, ours), then the application.
     DsgnIntfInitialization();
     ObjInspInitialization();
     RegisterGadgetEditors();
+    Application->Initialize();
 
     TForm* form = nullptr;
     Application->CreateForm(form); // the main form: closing it ends the program

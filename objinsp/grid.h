@@ -1,7 +1,7 @@
 // The inspector's two-column grids: names on the left, values on the right, one line per shown row.
 //
 // The grid keeps two row lists: the top-level rows of the selection (owned, and through them every
-// sub-row) and the rows now shown, in display order (not owned). Line i of the grid shows entry i of the
+// sub-row) and the rows now shown, in display order (the list is the grid's, its rows are not). Line i of the grid shows entry i of the
 // shown list; expanding and collapsing move existing rows in and out of it in one batch.
 #pragma once
 
@@ -13,6 +13,7 @@
 
 class TObjectInspector;
 class TPropInplaceEditor;
+struct TObjInspTestAccess;
 
 class TPropGrid : public TDrawGrid {
     T_CLASS(TPropGrid, TDrawGrid)
@@ -23,18 +24,27 @@ public:
 
     static void DeclareMessages(TMessageTable<TPropGrid>& table);
 
+private:
+    // The fields are the inspector unit's: the window's cell painter reads the shown rows and the check
+    // box state, the in-place editor finds its row in FRows.
+    friend class TObjectInspector;
+    friend class TPropInplaceEditor;
+    friend struct TObjInspTestAccess;
+
     // Fields, in declared order.
     TObjectInspector* FInspector = nullptr; // not owned: the owner
     bool FSizing = false;
     int FSizingPos = 0;
     std::unique_ptr<TPropList> FTopRows;
-    std::unique_ptr<TRowList> FRows; // not owned
+    std::unique_ptr<TRowList> FRows; // the list is the grid's; its rows are FTopRows'
     bool FUpdatingWidths = false;
     bool FRowsToggled = false;
     int FGlyphWidth = 0;
     TRect FCheckRect;
     bool FCheckTracking = false;
     bool FCheckDown = false;
+
+public:
 
     // Row count from the shown rows, and the grid shown (fitted and focused) when activate is set.
     void UpdateGrid(bool activate);

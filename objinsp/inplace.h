@@ -18,6 +18,7 @@
 #pragma GCC visibility push(default)
 
 class TPropGrid;
+struct TObjInspTestAccess;
 
 class TPropInplaceEditor : public TInplaceEdit {
     T_CLASS(TPropInplaceEditor, TInplaceEdit)
@@ -28,6 +29,9 @@ public:
 
     static void DeclareMessages(TMessageTable<TPropInplaceEditor>& table);
 
+private:
+    friend struct TObjInspTestAccess;
+
     // Fields, in declared order.
     int FButtonWidth = 0;                  // the button strip: the system's vertical scroll-bar width
     TPopupListbox* FPopupList = nullptr;   // owned as a component of the editor, which is its parent
@@ -36,6 +40,8 @@ public:
     bool FPressed = false;                 // the button is drawn pressed
     TPropObject* FRow = nullptr;           // not owned: the grid's rows; none once they are cleared
     TValueListDrawerClass FDrawer = nullptr; // not owned: attached to the list for the last value list
+
+public:
 
     // Reloads row, button kind and value list, then the text, for the grid's current row.
     void UpdateContents() override;

@@ -15,8 +15,12 @@
 
 #pragma GCC visibility push(default)
 
+class TObjectInspector;
 class TPropGrid;
+class TPropInplaceEditor;
 class TPropObject;
+class TRowList;
+struct TObjInspTestAccess;
 
 // A list of rows that owns them.
 class TPropList : public TList {
@@ -43,6 +47,17 @@ public:
     static void* operator new(size_t size) { return SlabAllocate(size); }
     static void operator delete(void* p, size_t size) noexcept { SlabFree(p, size); }
 
+private:
+    // The fields are the inspector unit's: the window makes and paints rows, the grid orders, expands
+    // and edits them, the in-place editor edits through FEditor, the owning list frees them, the
+    // shown-row list keeps FLine.
+    friend class TObjectInspector;
+    friend class TPropGrid;
+    friend class TPropInplaceEditor;
+    friend class TPropList;
+    friend class TRowList;
+    friend struct TObjInspTestAccess;
+
     std::unique_ptr<TPropertyEditor> FEditor;
     TPropList FChildren;
     bool FExpanded = false;
@@ -54,6 +69,7 @@ public:
     // The grid line the row was last put on or found at: where TRowList::IndexOf looks first.
     int FLine = -1;
 
+public:
     // Shows or hides the sub-rows in the grid; nothing for an unchanged value or a row without sub-rows.
     void SetExpanded(bool value);
     const std::string& GetPropName() const { return FName; }

@@ -10,16 +10,6 @@ namespace {
 // Ends the building of a selection whose object was freed meanwhile; caught by FillGrid.
 struct TSelectionGone {};
 
-// The value text to paint: read anew, or the one read last when the getter fails now (painting never
-// raises, or each repaint would report the failure again).
-std::string PaintedValue(const TPropObject* row) {
-    try {
-        return row->GetValueText();
-    } catch (const std::exception&) {
-        return row->FValue;
-    }
-}
-
 // Loads a masked image list from a bitmap strip of the program's resources.
 void LoadImages(TImageList* list, const char* resource) {
     TBitmap strip;
@@ -330,6 +320,14 @@ TPropObject* TObjectInspector::CreateRow(TPropObject* parent, const std::string&
 
 // ---------------------------------------------------------------------------------------------------
 // Painting.
+
+std::string TObjectInspector::PaintedValue(const TPropObject* row) {
+    try {
+        return row->GetValueText();
+    } catch (const std::exception&) {
+        return row->FValue;
+    }
+}
 
 void TObjectInspector::GridDrawCell(TObject* sender, int col, int row, TRect rect, TGridDrawState) {
     auto* grid = static_cast<TPropGrid*>(sender);

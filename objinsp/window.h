@@ -24,6 +24,8 @@
 T_EVENT(TFilterPropEvent, TPersistent* /*Component*/, TPropertyEditor* /*Editor*/, std::string& /*Name*/,
         bool& /*Accept*/);
 
+struct TObjInspTestAccess;
+
 class TObjectInspector : public TForm, private TFreeWatcher {
     T_CLASS(TObjectInspector, TForm)
 public:
@@ -42,17 +44,27 @@ public:
     TComboBox* Components = nullptr;
     TImageList* BooleanImages = nullptr;
 
+private:
+    // The F fields are the window's own; a host sets only the options and events among them.
+    friend struct TObjInspTestAccess;
+
     // Fields, in declared order.
     TPropObject* FParentProp = nullptr;
     TPropGrid* FCurrentGrid = nullptr;
     TPropObjectClass FPropClass = nullptr;
+
+public:
     bool SortByName = false;
     TFilterPropEvent OnFilterProp;
+
+private:
     std::unique_ptr<TComponentList> FSelection;
     TFormDesigner* FDesigner = nullptr;
     std::unique_ptr<TCustomDesigner> FCustomDesigner;
     TPropGrid* FPropGrid = nullptr;     // owned by the form
     TMethodGrid* FMethodGrid = nullptr; // owned by the form
+
+public:
     TNotifyEvent OnModified;
     uint8_t ShowMode = 3;
 
@@ -97,6 +109,10 @@ protected:
     void PersistentFreed(TPersistent* object) override;
 
 private:
+    // The value text to paint: read anew, or the one read last when the getter fails now (painting never
+    // raises, or each repaint would report the failure again).
+    static std::string PaintedValue(const TPropObject* row);
+
     // Each selected object's own path: the objects from it down to the row being filled, one level per
     // row of a class property. An object met again on its own object's path (a property holding its own
     // form, an object holding itself) gets its row but no sub-rows; an object that another selected

@@ -235,18 +235,7 @@ int BeepCount() {
     return BeepCounter;
 }
 
-namespace {
-TMessageBoxHook MessageBoxHook = nullptr;
-}
-
-TMessageBoxHook SetMessageBoxHook(TMessageBoxHook hook) {
-    TMessageBoxHook old = MessageBoxHook;
-    MessageBoxHook = hook;
-    return old;
-}
-
 int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type) {
-    if (MessageBoxHook) return MessageBoxHook(owner, text ? text : "", caption ? caption : "", type);
     QMessageBox box(WindowWidget(owner));
     box.setWindowTitle(QString::fromUtf8(caption ? caption : "Error"));
     box.setText(QString::fromUtf8(text ? text : ""));

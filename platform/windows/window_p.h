@@ -331,6 +331,3 @@ QWidget* WindowWidget(HWND h);
 HWND WindowFromWidget(const QWidget* w);
 // Counts MessageBeep calls, for tests.
 int BeepCount();
-// Answers MessageBoxA instead of a modal Qt box (tests; the class library's own dialogs service).
-using TMessageBoxHook = int (*)(HWND owner, const char* text, const char* caption, UINT type);
-TMessageBoxHook SetMessageBoxHook(TMessageBoxHook hook);

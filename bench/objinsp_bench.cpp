@@ -4,6 +4,7 @@
 #include "objinsp/window.h"
 #include "platform/designer/startup.h"
 #include "platform/rtl/slab.h"
+#include "tests/objinsp/access.h"
 
 #include <benchmark/benchmark.h>
 
@@ -282,7 +283,7 @@ TObjectInspector* Inspector() {
 }
 
 void FitGridTo600(TObjectInspector* inspector) {
-    TPropGrid* grid = inspector->FPropGrid;
+    TPropGrid* grid = Peek::PropGrid(inspector);
     for (int i = 0; i < 3 && grid->ClientHeight() != 600; ++i)
         inspector->SetBounds(inspector->Left(), 0, inspector->Width(),
                              inspector->Height() + 600 - grid->ClientHeight());
@@ -297,7 +298,7 @@ void Drop(TObjectInspector* inspector) {
 int CountRows(const TPropList* list) {
     int n = list->Count();
     for (int i = 0; i < list->Count(); ++i)
-        n += CountRows(&list->Row(i)->FChildren);
+        n += CountRows(&Peek::Children(list->Row(i)));
     return n;
 }
 
@@ -357,8 +358,8 @@ void SetSelectionOne(benchmark::State& state) {
     TMixFields* object = MixOf(n);
     for (auto _ : state)
         inspector->SelectObject(object);
-    const int shown = inspector->FPropGrid->FRows->Count();
-    const int built = CountRows(inspector->FPropGrid->FTopRows.get());
+    const int shown = Peek::Rows(Peek::PropGrid(inspector))->Count();
+    const int built = CountRows(Peek::TopRows(Peek::PropGrid(inspector)));
     state.counters["shown_rows"] = shown;
     state.counters["built_rows"] = built;
     state.counters["per_shown_row"] = benchmark::Counter(
@@ -380,7 +381,7 @@ void FloorGetValue(benchmark::State& state) {
     for (auto _ : state) {
         rows = 0;
         GetComponentProperties(
-            &list, tkProperties, inspector->FDesigner,
+            &list, tkProperties, Peek::Designer(inspector),
             [&](std::unique_ptr<TPropertyEditor> editor) { ReadValues(editor.get(), rows); });
     }
     state.counters["built_rows"] = rows;
@@ -413,9 +414,9 @@ void SetSelectionMany(benchmark::State& state) {
             list->Add(o.get());
         inspector->SetSelection(list);
     }
-    const int shown = inspector->FPropGrid->FRows->Count();
+    const int shown = Peek::Rows(Peek::PropGrid(inspector))->Count();
     state.counters["shown_rows"] = shown;
-    state.counters["built_rows"] = CountRows(inspector->FPropGrid->FTopRows.get());
+    state.counters["built_rows"] = CountRows(Peek::TopRows(Peek::PropGrid(inspector)));
     state.counters["per_object_row"] = benchmark::Counter(
         double(m) * shown, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     Drop(inspector);
@@ -433,10 +434,10 @@ void ExpandCollapse(benchmark::State& state) {
         object = std::make_unique<TTall100000>();
     inspector->SelectObject(object.get());
     TPropObject* wideRow = nullptr;
-    for (int i = 0; i < inspector->FPropGrid->FTopRows->Count(); ++i)
-        if (inspector->FPropGrid->FTopRows->Row(i)->FName == "Wide")
-            wideRow = inspector->FPropGrid->FTopRows->Row(i);
-    if (!wideRow || wideRow->FChildren.Count() != 1000) {
+    for (int i = 0; i < Peek::TopRows(Peek::PropGrid(inspector))->Count(); ++i)
+        if (Peek::TopRows(Peek::PropGrid(inspector))->Row(i)->GetPropName() == "Wide")
+            wideRow = Peek::TopRows(Peek::PropGrid(inspector))->Row(i);
+    if (!wideRow || Peek::Children(wideRow).Count() != 1000) {
         state.SkipWithError("no row with 1,000 sub-rows");
         return;
     }
@@ -444,7 +445,7 @@ void ExpandCollapse(benchmark::State& state) {
         wideRow->SetExpanded(true);
         wideRow->SetExpanded(false);
     }
-    state.counters["grid_rows"] = inspector->FPropGrid->FRows->Count();
+    state.counters["grid_rows"] = Peek::Rows(Peek::PropGrid(inspector))->Count();
     Drop(inspector);
 }
 BENCHMARK(ExpandCollapse)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond)->MinTime(0.3);
@@ -455,7 +456,7 @@ void RefreshValues(benchmark::State& state) {
     TObjectInspector* inspector = Inspector();
     TMixFields* object = MixOf(10000);
     inspector->SelectObject(object);
-    TPropGrid* grid = inspector->FPropGrid;
+    TPropGrid* grid = Peek::PropGrid(inspector);
     FitGridTo600(inspector);
     grid->SetTopRow(0); // an earlier benchmark may have left the grid scrolled: keep First in view
     grid->Repaint();
@@ -470,7 +471,7 @@ void RefreshValues(benchmark::State& state) {
         ValidateRect(grid->Handle(), nullptr);
         state.ResumeTiming();
     }
-    const int shown = grid->FRows->Count();
+    const int shown = Peek::Rows(grid)->Count();
     state.counters["shown_rows"] = shown;
     state.counters["lines_to_repaint"] = invalidated;
     state.counters["per_row"] = benchmark::Counter(shown, benchmark::Counter::kIsIterationInvariantRate |
@@ -484,7 +485,7 @@ void GridRepaint(benchmark::State& state) {
     TObjectInspector* inspector = Inspector();
     inspector->SelectObject(MixOf(10000));
     FitGridTo600(inspector);
-    TPropGrid* grid = inspector->FPropGrid;
+    TPropGrid* grid = Peek::PropGrid(inspector);
     grid->SetTopRow(0);
     for (auto _ : state)
         grid->Repaint();
@@ -521,8 +522,8 @@ void MemoryPerRow(benchmark::State& state) {
         inspector->SelectObject(object);
         bytes = liveBytes.load() - before;
         allocated = allocations.load() - allocatedBefore;
-        shown = inspector->FPropGrid->FRows->Count();
-        built = CountRows(inspector->FPropGrid->FTopRows.get());
+        shown = Peek::Rows(Peek::PropGrid(inspector))->Count();
+        built = CountRows(Peek::TopRows(Peek::PropGrid(inspector)));
     }
     state.counters["bytes_per_shown_row"] = double(bytes) / shown;
     state.counters["bytes_per_built_row"] = double(bytes) / built;

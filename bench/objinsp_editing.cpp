@@ -5,6 +5,7 @@
 #include "objinsp/registrations.h"
 #include "objinsp/window.h"
 #include "platform/designer/startup.h"
+#include "tests/objinsp/access.h"
 
 #include <benchmark/benchmark.h>
 
@@ -106,8 +107,8 @@ void Drop(TObjectInspector* inspector) {
 
 // The line of the row named name.
 int LineOf(TPropGrid* grid, const std::string& name) {
-    for (int i = 0; i < grid->FRows->Count(); ++i)
-        if (grid->RowAt(i)->FName == name) return i;
+    for (int i = 0; i < Peek::Rows(grid)->Count(); ++i)
+        if (grid->RowAt(i)->GetPropName() == name) return i;
     return -1;
 }
 
@@ -123,7 +124,7 @@ void KeystrokeAutoUpdate(benchmark::State& state) {
     control->SetBounds(10, 10, 200, 40);
     control->SetParent(Host());
     inspector->SelectObject(control);
-    TPropGrid* grid = inspector->FPropGrid;
+    TPropGrid* grid = Peek::PropGrid(inspector);
     grid->SetRow(LineOf(grid, "Caption"));
     grid->Update();
     HWND editor = grid->Editor()->Handle();
@@ -133,7 +134,7 @@ void KeystrokeAutoUpdate(benchmark::State& state) {
         grid->Update();
         control->Update();
     }
-    state.counters["shown_rows"] = grid->FRows->Count();
+    state.counters["shown_rows"] = Peek::Rows(grid)->Count();
     Drop(inspector);
     delete control;
 }
@@ -172,7 +173,7 @@ void SplitterMove(benchmark::State& state) {
     TObjectInspector* inspector = Inspector();
     auto* object = new TCaptioned1000(nullptr);
     inspector->SelectObject(object);
-    TPropGrid* grid = inspector->FPropGrid;
+    TPropGrid* grid = Peek::PropGrid(inspector);
     grid->Update();
     const int y = 20;
     grid->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(grid->ColWidths(0), y));
@@ -197,7 +198,7 @@ void SplitterOneLine(benchmark::State& state) {
     TObjectInspector* inspector = Inspector();
     auto* object = new TCaptioned1000(nullptr);
     inspector->SelectObject(object);
-    TPropGrid* grid = inspector->FPropGrid;
+    TPropGrid* grid = Peek::PropGrid(inspector);
     grid->Update();
     for (auto _ : state)
         grid->DrawSizingLine(120);
@@ -212,25 +213,25 @@ void OpenColourDropDown(benchmark::State& state) {
     TObjectInspector* inspector = Inspector();
     TColored object;
     inspector->SelectObject(&object);
-    TPropGrid* grid = inspector->FPropGrid;
+    TPropGrid* grid = Peek::PropGrid(inspector);
     grid->SetRow(LineOf(grid, "Color"));
     TPropInplaceEditor* editor = grid->Editor();
-    const LPARAM button = MAKELPARAM(editor->Width() - editor->FButtonWidth / 2, editor->Height() / 2);
+    const LPARAM button = MAKELPARAM(editor->Width() - Peek::ButtonWidth(editor) / 2, editor->Height() / 2);
     QCoreApplication::processEvents();
     for (auto _ : state) {
         state.PauseTiming();
         editor->Perform(WM_LBUTTONDOWN, MK_LBUTTON, button);
         state.ResumeTiming();
         editor->Perform(WM_LBUTTONUP, 0, button);
-        UpdateWindow(editor->FPopupList->Handle());
+        UpdateWindow(Peek::PopupList(editor)->Handle());
         QCoreApplication::processEvents();
         state.PauseTiming();
-        if (!editor->FPopupList->Shown()) state.SkipWithError("the list did not open");
-        editor->FPopupList->CloseUp(false);
+        if (!Peek::PopupList(editor)->Shown()) state.SkipWithError("the list did not open");
+        Peek::PopupList(editor)->CloseUp(false);
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
-    state.counters["items"] = editor->FPopupList->Items()->Count();
+    state.counters["items"] = Peek::PopupList(editor)->Items()->Count();
     Drop(inspector);
 }
 BENCHMARK(OpenColourDropDown)->Unit(benchmark::kMicrosecond)->MinTime(0.3);
@@ -239,9 +240,9 @@ BENCHMARK(OpenColourDropDown)->Unit(benchmark::kMicrosecond)->MinTime(0.3);
 void QComboBoxOpen(benchmark::State& state) {
     TColored object;
     Inspector()->SelectObject(&object);
-    TPropGrid* grid = Inspector()->FPropGrid;
+    TPropGrid* grid = Peek::PropGrid(Inspector());
     grid->SetRow(LineOf(grid, "Color"));
-    TStrings* names = grid->Editor()->FPopupList->Items();
+    TStrings* names = Peek::PopupList(grid->Editor())->Items();
     QComboBox combo;
     combo.resize(120, 20);
     for (int i = 0; i < names->Count(); ++i) {

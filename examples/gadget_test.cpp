@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 namespace {
 
 class GadgetInInspector : public ::testing::Test {
@@ -17,6 +20,7 @@ protected:
         gadget = new TGadget();
         gadget->SetName("Gadget1");
         inspector = NewForm<TObjectInspector>(nullptr);
+        inspector->OnFilterProp = MethodOf<&GadgetInInspector::FilterProp>(this);
         inspector->Inspect(gadget);
         inspector->Show();
         Application->ProcessMessages();
@@ -25,25 +29,42 @@ protected:
         delete inspector;
         delete gadget;
     }
+    // Notes the class of the editor each property gets, as the inspector makes its rows.
+    void FilterProp(TPersistent*, TPropertyEditor* editor, std::string& name, bool&) {
+        if (editor) editorClasses[name] = std::string(editor->ClassName());
+    }
+    // The Properties grid: the control on the Properties page.
+    TPropGrid* Grid() const {
+        return inspector->PropSheet->ControlCount() > 0 ? As<TPropGrid>(inspector->PropSheet->Controls(0))
+                                                        : nullptr;
+    }
     // Makes the named line of the Properties grid current and returns its row.
     TPropObject* Current(const std::string& name) {
-        TPropGrid* grid = inspector->FPropGrid;
-        for (int i = 0; i < grid->FRows->Count(); ++i)
-            if (grid->RowAt(i)->FName == name) {
+        TPropGrid* grid = Grid();
+        for (int i = 0; grid && i < grid->RowCount(); ++i)
+            if (grid->RowAt(i)->GetPropName() == name) {
                 grid->SetRow(i);
                 return grid->RowAt(i);
             }
         ADD_FAILURE() << "no row " << name;
         return nullptr;
     }
+    // The value list of the grid's in-place editor, a component the editor owns.
+    static TPopupListbox* ValueList(TComponent* editor) {
+        for (int i = 0; i < editor->ComponentCount(); ++i)
+            if (Is<TPopupListbox>(editor->Components(i)))
+                return static_cast<TPopupListbox*>(editor->Components(i));
+        return nullptr;
+    }
     TGadget* gadget = nullptr;
     TObjectInspector* inspector = nullptr;
+    std::map<std::string, std::string> editorClasses;
 };
 
 TEST_F(GadgetInInspector, TheLevelRowUsesTheRegisteredEditor) {
     TPropObject* row = Current("Level");
     ASSERT_NE(row, nullptr);
-    EXPECT_EQ(row->FEditor->ClassName(), "TPercentProperty");
+    EXPECT_EQ(editorClasses["Level"], "TPercentProperty");
     EXPECT_EQ(row->GetValueText(), "50%");
     row->SetValueText("75%");
     EXPECT_EQ(gadget->Level(), 75);
@@ -66,11 +87,12 @@ TEST_F(GadgetInInspector, TheLevelRowUsesTheRegisteredEditor) {
 
 TEST_F(GadgetInInspector, TheLevelListIsDrawnByTheRegisteredDrawer) {
     ASSERT_NE(Current("Level"), nullptr);
-    auto* editor = static_cast<TPropInplaceEditor*>(inspector->FPropGrid->InplaceEditor());
+    auto* editor = static_cast<TPropInplaceEditor*>(Grid()->InplaceEditor());
     ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(editor->FDrawer, DrawerClassOf<TPercentDrawer>());
+    TPopupListbox* list = ValueList(editor);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->OnDrawItem(), DrawerClassOf<TPercentDrawer>()->DrawItemEvent());
     editor->DropDown();
-    TPopupListbox* list = editor->FPopupList;
     ASSERT_TRUE(list->Shown());
     ASSERT_EQ(list->Items()->Count(), 5);
     list->Repaint();
@@ -83,7 +105,6 @@ TEST_F(GadgetInInspector, TheLevelListIsDrawnByTheRegisteredDrawer) {
     ReleaseDC(list->Handle(), dc);
     // The value list of another type is drawn as plain text.
     Current("Mood");
-    EXPECT_EQ(editor->FDrawer, nullptr);
     EXPECT_FALSE(list->OnDrawItem().Assigned());
 }
 

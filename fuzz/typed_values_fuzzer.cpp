@@ -6,6 +6,7 @@
 // artifact does when it is run alone).
 #include "fuzz/common.h"
 #include "tavrin/TavrinM.h"
+#include "tests/objinsp/access.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,8 +17,8 @@ namespace {
 
 void CollectRows(TPropObject* row, std::vector<TPropObject*>& out) {
     out.push_back(row);
-    for (int i = 0; i < row->FChildren.Count(); ++i)
-        CollectRows(row->FChildren.Row(i), out);
+    for (int i = 0; i < Peek::Children(row).Count(); ++i)
+        CollectRows(Peek::Children(row).Row(i), out);
 }
 
 // Errors that reach the application (from painting) are not expected: they would be a box per repaint.
@@ -51,16 +52,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         TComponent* component = index == 0 ? form : form->Components(index - 1);
         inspector->SelectObject(component);
         std::vector<TPropObject*> rows;
-        for (int i = 0; i < inspector->FPropGrid->FTopRows->Count(); ++i)
-            CollectRows(inspector->FPropGrid->FTopRows->Row(i), rows);
+        for (int i = 0; i < Peek::TopRows(Peek::PropGrid(inspector))->Count(); ++i)
+            CollectRows(Peek::TopRows(Peek::PropGrid(inspector))->Row(i), rows);
         if (rows.empty()) continue;
         TPropObject* row = rows[static_cast<unsigned char>(line[1]) % rows.size()];
-        if (row->FName == "Name") continue; // renaming is refused or renames: nothing to learn
+        if (row->GetPropName() == "Name") continue; // renaming is refused or renames: nothing to learn
         static const bool trace = std::getenv("TAVRIN_FUZZ_TRACE") != nullptr;
         const std::string text(line.substr(2));
         if (trace)
-            std::fprintf(stderr, "write %s.%s = \"%s\"\n", component->Name().c_str(), row->FName.c_str(),
-                         text.c_str());
+            std::fprintf(stderr, "write %s.%s = \"%s\"\n", component->Name().c_str(),
+                         row->GetPropName().c_str(), text.c_str());
         try {
             row->SetValueText(text);
         } catch (const Exception& e) {

@@ -8,7 +8,6 @@
 #pragma GCC visibility push(default)
 
 class TObjectInspector;
-struct TObjInspTestAccess;
 
 // Shown as the value of every event: this designer names no methods.
 inline constexpr char SNotYetDone[] = "还没做";
@@ -20,13 +19,11 @@ public:
 
 private:
     friend class TObjectInspector;
-    friend struct TObjInspTestAccess;
 
     // The window that made the designer; set once, right after construction. Not owned.
     TObjectInspector* FInspector = nullptr;
 
 public:
-
     bool IsDesignMsg(TControl* sender, TMessage& message) override;
     // Refreshes the window's values and raises its OnModified (through DoModified).
     void Modified() override;

@@ -1,8 +1,9 @@
 // The inspector's two-column grids: names on the left, values on the right, one line per shown row.
 //
 // The grid keeps two row lists: the top-level rows of the selection (owned, and through them every
-// sub-row) and the rows now shown, in display order (the list is the grid's, its rows are not). Line i of the grid shows entry i of the
-// shown list; expanding and collapsing move existing rows in and out of it in one batch.
+// sub-row) and the rows now shown, in display order (the list is the grid's, its rows are not). Line i
+// of the grid shows entry i of the shown list; expanding and collapsing move existing rows in and out of
+// it in one batch.
 #pragma once
 
 #include "objinsp/rows.h"
@@ -45,7 +46,6 @@ private:
     bool FCheckDown = false;
 
 public:
-
     // Row count from the shown rows, and the grid shown (fitted and focused) when activate is set.
     void UpdateGrid(bool activate);
     // The row on grid line index; raises the list's index error outside.

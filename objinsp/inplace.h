@@ -42,7 +42,6 @@ private:
     TValueListDrawerClass FDrawer = nullptr; // not owned: attached to the list for the last value list
 
 public:
-
     // Reloads row, button kind and value list, then the text, for the grid's current row.
     void UpdateContents() override;
     // The row's value text, when it differs from the editor's; nothing while the editor has no row.

@@ -2,6 +2,7 @@
 // whether the getter raises the library's exception or a standard one; a getter that fails only when
 // its row reads it fails the selection with one reported error and leaves an empty, consistent window.
 #include "objinsp/window.h"
+#include "tests/objinsp/access.h"
 
 #include <gtest/gtest.h>
 
@@ -62,8 +63,8 @@ protected:
     }
     std::vector<std::string> ShownNames() const {
         std::vector<std::string> out;
-        for (int i = 0; i < inspector->FPropGrid->FRows->Count(); ++i)
-            out.push_back(inspector->FPropGrid->RowAt(i)->FName);
+        for (int i = 0; i < Peek::Rows(Peek::PropGrid(inspector))->Count(); ++i)
+            out.push_back(Peek::PropGrid(inspector)->RowAt(i)->GetPropName());
         return out;
     }
     // As a message handler would: a failure ends it and reaches the application's report.
@@ -90,15 +91,16 @@ TEST_F(FailingGetter, AFailureWhileRowsAreMadeIsReportedOnceAndLeavesTheWindowEm
     TFlaky good;
     good.SetName("Good");
     Select(&good);
-    ASSERT_TRUE(inspector->FPropGrid->Visible());
-    ASSERT_EQ(inspector->FPropGrid->RowCount(), 4);
+    ASSERT_TRUE(Peek::PropGrid(inspector)->Visible());
+    ASSERT_EQ(Peek::PropGrid(inspector)->RowCount(), 4);
 
     flaky->GoodReads = 1; // the enumeration reads it, the row's own reading fails
     Select(flaky);
     ASSERT_EQ(errors.Messages, std::vector<std::string>{"late failure"});
-    EXPECT_EQ(inspector->FSelection, nullptr);
-    for (TPropGrid* grid : {inspector->FPropGrid, static_cast<TPropGrid*>(inspector->FMethodGrid)}) {
-        EXPECT_EQ(grid->FRows->Count(), 0);
+    EXPECT_EQ(Peek::Selection(inspector), nullptr);
+    for (TPropGrid* grid :
+         {Peek::PropGrid(inspector), static_cast<TPropGrid*>(Peek::MethodGrid(inspector))}) {
+        EXPECT_EQ(Peek::Rows(grid)->Count(), 0);
         EXPECT_FALSE(grid->Visible());
     }
     // Repaints and resizes report nothing more.
@@ -110,8 +112,8 @@ TEST_F(FailingGetter, AFailureWhileRowsAreMadeIsReportedOnceAndLeavesTheWindowEm
 
     // The next selection fills the window again.
     Select(&good);
-    EXPECT_EQ(inspector->FPropGrid->RowCount(), 4);
-    EXPECT_TRUE(inspector->FPropGrid->Visible());
+    EXPECT_EQ(Peek::PropGrid(inspector)->RowCount(), 4);
+    EXPECT_TRUE(Peek::PropGrid(inspector)->Visible());
     EXPECT_EQ(errors.Messages.size(), 1u);
     flaky->GoodReads = 1 << 30;
     inspector->SelectObject(flaky); // the window lets go of good before it goes

@@ -2,6 +2,7 @@
 // font), a filter handler that frees the object being listed, a setter that frees another selected
 // object. The window forgets each freed object and touches it no more.
 #include "objinsp/window.h"
+#include "tests/objinsp/access.h"
 
 #include <gtest/gtest.h>
 
@@ -72,22 +73,24 @@ protected:
         Application->OnException = saved;
     }
     void ExpectEmptied() {
-        EXPECT_EQ(inspector->FSelection, nullptr);
-        EXPECT_EQ(inspector->FPropGrid->FRows->Count(), 0);
-        EXPECT_EQ(inspector->FMethodGrid->FRows->Count(), 0);
+        EXPECT_EQ(Peek::Selection(inspector), nullptr);
+        EXPECT_EQ(Peek::Rows(Peek::PropGrid(inspector))->Count(), 0);
+        EXPECT_EQ(Peek::Rows(Peek::MethodGrid(inspector))->Count(), 0);
         inspector->RefreshValues(); // reads nothing freed
         PaintBothGrids();
     }
     void PaintBothGrids() {
-        for (TPropGrid* grid : {inspector->FPropGrid, static_cast<TPropGrid*>(inspector->FMethodGrid)}) {
+        for (TPropGrid* grid :
+             {Peek::PropGrid(inspector), static_cast<TPropGrid*>(Peek::MethodGrid(inspector))}) {
             grid->SetVisible(true);
             grid->Repaint();
         }
         EXPECT_EQ(errors.Messages, std::vector<std::string>{});
     }
     TPropObject* RowNamed(const std::string& name) const {
-        for (int i = 0; i < inspector->FPropGrid->FRows->Count(); ++i)
-            if (inspector->FPropGrid->RowAt(i)->FName == name) return inspector->FPropGrid->RowAt(i);
+        for (int i = 0; i < Peek::Rows(Peek::PropGrid(inspector))->Count(); ++i)
+            if (Peek::PropGrid(inspector)->RowAt(i)->GetPropName() == name)
+                return Peek::PropGrid(inspector)->RowAt(i);
         return nullptr;
     }
     TErrors errors;
@@ -98,8 +101,8 @@ protected:
 
 TEST_F(FreedObjects, AnInspectedFontGoesWithItsControl) {
     inspector->Inspect(part->Font());
-    ASSERT_NE(inspector->FSelection, nullptr);
-    ASSERT_GT(inspector->FPropGrid->FRows->Count(), 0);
+    ASSERT_NE(Peek::Selection(inspector), nullptr);
+    ASSERT_GT(Peek::Rows(Peek::PropGrid(inspector))->Count(), 0);
     delete std::exchange(part, nullptr);
     ExpectEmptied();
 }
@@ -113,10 +116,10 @@ TEST_F(FreedObjects, AListedFontLosesItsEntryAndCannotBeChosen) {
     ASSERT_EQ(inspector->Components->Items()->Count(), 2);
     delete other; // not inspected: only its entry goes
     EXPECT_EQ(inspector->Components->Items()->Count(), 1);
-    EXPECT_EQ(inspector->FSelection->Items(0), part);
+    EXPECT_EQ(Peek::Selection(inspector)->Items(0), part);
     inspector->Components->SetItemIndex(0);
     inspector->ComponentsChange(inspector->Components);
-    EXPECT_EQ(inspector->FSelection->Items(0), part);
+    EXPECT_EQ(Peek::Selection(inspector)->Items(0), part);
 }
 
 TEST_F(FreedObjects, AFilterThatFreesTheListedObjectEmptiesTheWindow) {
@@ -159,8 +162,8 @@ TEST_F(FreedObjects, ASetterThatFreesAnotherSelectedObjectWritesTheRest) {
 TEST_F(FreedObjects, PaintingNeverRaises) {
     inspector->Inspect(part);
     inspector->Show();
-    TPropGrid* grid = inspector->FPropGrid;
-    grid->SetRowCount(grid->FRows->Count() + 5);
+    TPropGrid* grid = Peek::PropGrid(inspector);
+    grid->SetRowCount(Peek::Rows(grid)->Count() + 5);
     PaintBothGrids();
     inspector->ClearAll();
     grid->SetRowCount(3);

@@ -5,6 +5,7 @@
 #include "objinsp/window.h"
 #include "platform/windows/imm.h"
 #include "tests/forms/support.h"
+#include "tests/objinsp/access.h"
 
 #include <QFont>
 #include <QWidget>
@@ -98,9 +99,12 @@ public:
 };
 void RegisterCountingEditors() {
     static const bool done = [] {
-        RegisterPropertyEditor(TypeInfo<bool>(), TWidget::StaticClass(), "Flag", TRefusingProperty::StaticClass());
-        RegisterPropertyEditor(TypeInfo<int>(), TWidget::StaticClass(), "A8", TDialogCountingProperty::StaticClass());
-        RegisterPropertyEditor(TypeInfo<int>(), TWidget::StaticClass(), "A9", TCountingProperty::StaticClass());
+        RegisterPropertyEditor(TypeInfo<bool>(), TWidget::StaticClass(), "Flag",
+                               TRefusingProperty::StaticClass());
+        RegisterPropertyEditor(TypeInfo<int>(), TWidget::StaticClass(), "A8",
+                               TDialogCountingProperty::StaticClass());
+        RegisterPropertyEditor(TypeInfo<int>(), TWidget::StaticClass(), "A9",
+                               TCountingProperty::StaticClass());
         return true;
     }();
     (void)done;
@@ -128,7 +132,7 @@ protected:
         Widget = new TWidget();
         Widget->SetName("Widget1");
         Inspector->Inspect(Widget);
-        Grid = Inspector->FPropGrid;
+        Grid = Peek::PropGrid(Inspector);
         Pump();
         ASSERT_EQ(Grid->RowCount(), kLines);
         ASSERT_GT(Grid->ClientHeight(), 17 * (kLines + 3)); // room below the last line
@@ -142,7 +146,9 @@ protected:
     HWND H() const { return Grid->Handle(); }
     // A point of line `line` at client x.
     QPoint At(int x, int line) { return QPoint(x, Grid->CellRect(1, line).Top + 8); }
-    QPoint ValueOf(int line) { return QPoint(Grid->CellRect(1, line).Left + 40, Grid->CellRect(1, line).Top + 8); }
+    QPoint ValueOf(int line) {
+        return QPoint(Grid->CellRect(1, line).Left + 40, Grid->CellRect(1, line).Top + 8);
+    }
     QPoint CheckOf(int line) {
         const TRect r = Grid->CellRect(1, line);
         return QPoint(r.Left + 2 + 10, (r.Top + r.Bottom - 15) / 2 + 7);
@@ -176,17 +182,19 @@ TEST_F(GridInput, SplitterStartsWithinTwoPixelsOfTheEdgeOnAnyLineButNotBelowTheL
     const struct {
         int X, Line;
         bool Starts;
-    } cases[] = {{edge - 2, 0, true},  {edge + 2, 0, true},  {edge, 7, true},       {edge - 2, kLines - 1, true},
-                 {edge - 3, 0, false}, {edge + 3, 0, false}, {edge, kLines, false}, {edge, kLines + 2, false}};
+    } cases[] = {{edge - 2, 0, true},          {edge + 2, 0, true},      {edge, 7, true},
+                 {edge - 2, kLines - 1, true}, {edge - 3, 0, false},     {edge + 3, 0, false},
+                 {edge, kLines, false},        {edge, kLines + 2, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "x " << c.X << " line " << c.Line);
         Grid->SetRow(1);
-        const int y = c.Line < kLines ? At(0, c.Line).y() : At(0, kLines - 1).y() + 17 * (c.Line - kLines + 1);
+        const int y =
+            c.Line < kLines ? At(0, c.Line).y() : At(0, kLines - 1).y() + 17 * (c.Line - kLines + 1);
         Press(H(), QPoint(c.X, y));
-        EXPECT_EQ(Grid->FSizing, c.Starts);
+        EXPECT_EQ(Peek::Sizing(Grid), c.Starts);
         EXPECT_EQ(Grid->Row(), c.Starts || c.Line >= kLines ? 1 : c.Line); // the drag moves no row
         Release(H(), QPoint(c.X, y));
-        EXPECT_FALSE(Grid->FSizing);
+        EXPECT_FALSE(Peek::Sizing(Grid));
         EXPECT_EQ(Grid->ColWidths(0), c.Starts ? c.X + 1 : edge);
         Grid->SetColWidths(0, edge);
     }
@@ -265,20 +273,20 @@ TEST_F(GridInput, BothButtonsSelectToggleSplitAndTrackCheckBoxesButOnlyTheLeftDr
         SCOPED_TRACE(b == Qt::LeftButton ? "left" : "right");
         ClickAt(ValueOf(6), b);
         EXPECT_EQ(Grid->Row(), 6);
-        const bool expanded = Line(kFont)->FExpanded;
+        const bool expanded = Peek::Expanded(Line(kFont));
         ClickAt(At(4, kFont), b);
-        EXPECT_NE(Line(kFont)->FExpanded, expanded);
+        EXPECT_NE(Peek::Expanded(Line(kFont)), expanded);
         EXPECT_EQ(Grid->Row(), kFont);
-        if (Line(kFont)->FExpanded) Line(kFont)->SetExpanded(false);
+        if (Peek::Expanded(Line(kFont))) Line(kFont)->SetExpanded(false);
         Press(H(), At(98, 8), b);
-        EXPECT_TRUE(Grid->FSizing);
+        EXPECT_TRUE(Peek::Sizing(Grid));
         Release(H(), At(98, 8), b);
         EXPECT_EQ(Grid->ColWidths(0), 99);
         Grid->SetColWidths(0, 98);
         const bool enabled = Widget->Enabled;
         Press(H(), CheckOf(kEnabled), b);
-        EXPECT_TRUE(Grid->FCheckTracking);
-        EXPECT_TRUE(Grid->FCheckDown);
+        EXPECT_TRUE(Peek::CheckTracking(Grid));
+        EXPECT_TRUE(Peek::CheckDown(Grid));
         Release(H(), CheckOf(kEnabled), b);
         EXPECT_NE(Widget->Enabled, enabled);
         // Held down and moved over other lines: only the left button moves the current row.
@@ -294,25 +302,25 @@ TEST_F(GridInput, GlyphAreaIncludesTheIndentAndReachesIntoANarrowValueColumn) {
     const struct {
         int Line, X;
         bool Toggles;
-    } cases[] = {{kFont, 0, true}, {kFont, 2, true}, {kFont, 10, true}, {kFont, 11, false}, {kFont, 40, false},
-                 {10, 3, true},    {10, 18, true},   {10, 19, false}};
+    } cases[] = {{kFont, 0, true},   {kFont, 2, true}, {kFont, 10, true}, {kFont, 11, false},
+                 {kFont, 40, false}, {10, 3, true},    {10, 18, true},    {10, 19, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "line " << c.Line << " x " << c.X);
         Line(kFont)->SetExpanded(true);
         TPropObject* row = Line(c.Line);
-        const bool before = row->FExpanded;
+        const bool before = Peek::Expanded(row);
         ClickAt(At(c.X, c.Line));
-        EXPECT_EQ(row->FExpanded, c.Toggles ? !before : before);
-        EXPECT_EQ(Grid->Row(), Grid->FRows->IndexOf(row));
-        Line(kFont)->FChildren.Row(6)->SetExpanded(false);
+        EXPECT_EQ(Peek::Expanded(row), c.Toggles ? !before : before);
+        EXPECT_EQ(Grid->Row(), Peek::Rows(Grid)->IndexOf(row));
+        Peek::Children(Line(kFont)).Row(6)->SetExpanded(false);
     }
     // A name column narrower than the glyph area: a press in the value column left of FIndent + 11.
     Line(kFont)->SetExpanded(false);
     Grid->SetColWidths(0, 5);
     ClickAt(At(8, kFont));
-    EXPECT_TRUE(Line(kFont)->FExpanded);
+    EXPECT_TRUE(Peek::Expanded(Line(kFont)));
     ClickAt(At(12, kFont));
-    EXPECT_TRUE(Line(kFont)->FExpanded);
+    EXPECT_TRUE(Peek::Expanded(Line(kFont)));
 }
 
 TEST_F(GridInput, ModifiedTextIsWrittenBeforeTheGlyphsRowExpands) {
@@ -321,53 +329,53 @@ TEST_F(GridInput, ModifiedTextIsWrittenBeforeTheGlyphsRowExpands) {
     ASSERT_TRUE(Editor()->Modified());
     ClickAt(At(3, kFont));
     EXPECT_EQ(Widget->A7, 77);
-    EXPECT_TRUE(Line(kFont)->FExpanded);
+    EXPECT_TRUE(Peek::Expanded(Line(kFont)));
     EXPECT_EQ(Grid->Row(), kFont);
     EXPECT_FALSE(Editor()->Modified());
 }
 
 TEST_F(GridInput, DoubleClicksOnGlyphNameAndCheckBox) {
     DoubleClickAt(At(4, kFont)); // the press expands, the double click collapses
-    EXPECT_FALSE(Line(kFont)->FExpanded);
+    EXPECT_FALSE(Peek::Expanded(Line(kFont)));
     DoubleClickAt(At(40, kFont)); // on the name: once
-    EXPECT_TRUE(Line(kFont)->FExpanded);
+    EXPECT_TRUE(Peek::Expanded(Line(kFont)));
     Line(kFont)->SetExpanded(false);
     DoubleClickAt(CheckOf(kEnabled)); // the press and release toggle, the double click does not
     EXPECT_FALSE(Widget->Enabled);
     EXPECT_EQ(Grid->Row(), kEnabled);
     DoubleClickAt(ValueOf(kA0)); // a value cell: current, nothing else
     EXPECT_EQ(Grid->Row(), kA0);
-    EXPECT_FALSE(Line(kFont)->FExpanded);
+    EXPECT_FALSE(Peek::Expanded(Line(kFont)));
 }
 
 TEST_F(GridInput, CheckBoxTogglesOnlyOnAReleaseInsideIt) {
     const QPoint in = CheckOf(kEnabled);
     const QPoint out = in + QPoint(30, 0);
     Press(H(), in);
-    EXPECT_TRUE(Grid->FCheckDown);
+    EXPECT_TRUE(Peek::CheckDown(Grid));
     Move(H(), out, Qt::LeftButton);
-    EXPECT_FALSE(Grid->FCheckDown);
+    EXPECT_FALSE(Peek::CheckDown(Grid));
     Release(H(), out);
     EXPECT_TRUE(Widget->Enabled);
-    EXPECT_FALSE(Grid->FCheckTracking);
+    EXPECT_FALSE(Peek::CheckTracking(Grid));
     Press(H(), in);
     Move(H(), out, Qt::LeftButton);
     Move(H(), in, Qt::LeftButton);
-    EXPECT_TRUE(Grid->FCheckDown);
+    EXPECT_TRUE(Peek::CheckDown(Grid));
     Release(H(), in);
     EXPECT_FALSE(Widget->Enabled);
-    EXPECT_FALSE(Grid->FCheckDown);
+    EXPECT_FALSE(Peek::CheckDown(Grid));
     EXPECT_EQ(Record.Modifications, 1);
     // Pressed outside the box (in its cell): no tracking.
     Press(H(), in + QPoint(25, 0));
-    EXPECT_FALSE(Grid->FCheckTracking);
+    EXPECT_FALSE(Peek::CheckTracking(Grid));
     Release(H(), in + QPoint(25, 0));
     EXPECT_FALSE(Widget->Enabled);
 }
 
 TEST_F(GridInput, AfterAnExpandTheHeldButtonDoesNotDragTheRowUntilReleased) {
     Press(H(), At(3, kFont));
-    EXPECT_TRUE(Line(kFont)->FExpanded);
+    EXPECT_TRUE(Peek::Expanded(Line(kFont)));
     Move(H(), ValueOf(kFont + 4), Qt::LeftButton);
     EXPECT_EQ(Grid->Row(), kFont);
     Release(H(), ValueOf(kFont + 4));
@@ -482,23 +490,23 @@ TEST_F(GridInput, RefreshRepaintsTheChangedCellsOnTheScreenAndLeavesRowsOutOfSig
     RECT update;
     ASSERT_TRUE(GetUpdateRect(H(), &update, FALSE));
     EXPECT_EQ(TRect(update), Grid->CellRect(1, kA0));
-    EXPECT_EQ(Line(kA0)->FValue, "41");
+    EXPECT_EQ(Peek::Value(Line(kA0)), "41");
     // Scrolled in, the row shows what its editor says now, and a later refresh finds nothing amiss.
     Grid->SetTopRow(kColor);
     Grid->Update();
     EXPECT_EQ(Line(kColor)->GetValueText(), "clRed");
     Inspector->RefreshValues();
-    EXPECT_EQ(Line(kColor)->FValue, "clRed");
+    EXPECT_EQ(Peek::Value(Line(kColor)), "clRed");
     EXPECT_TRUE(Record.Errors.empty());
 }
 
 TEST_F(GridInput, AFailingToggleIsReportedWithTheTrackingOver) {
-    ASSERT_TRUE(Line(kFlag)->FIsBoolean);
+    ASSERT_TRUE(Peek::IsBoolean(Line(kFlag)));
     ClickAt(CheckOf(kFlag));
     ASSERT_EQ(Record.Errors.size(), 1u);
     EXPECT_EQ(Record.Errors[0], "Invalid property value");
-    EXPECT_FALSE(Grid->FCheckTracking);
-    EXPECT_FALSE(Grid->FCheckDown);
+    EXPECT_FALSE(Peek::CheckTracking(Grid));
+    EXPECT_FALSE(Peek::CheckDown(Grid));
     EXPECT_FALSE(Widget->Flag);
     EXPECT_EQ(Grid->Row(), kFlag);
     // The grid goes on as before.
@@ -512,13 +520,15 @@ TEST_F(GridInput, AFailingToggleIsReportedWithTheTrackingOver) {
 class InplaceEditor : public GridInput {
 protected:
     HWND E() { return Editor()->Handle(); }
-    QPoint OnButton() { return QPoint(Editor()->Width() - Editor()->FButtonWidth / 2, Editor()->Height() / 2); }
+    QPoint OnButton() {
+        return QPoint(Editor()->Width() - Peek::ButtonWidth(Editor()) / 2, Editor()->Height() / 2);
+    }
     QPoint OnText() { return QPoint(5, Editor()->Height() / 2); }
     void ClickButton() {
         Press(E(), OnButton());
         Release(E(), OnButton());
     }
-    TPopupListbox* List() { return Editor()->FPopupList; }
+    TPopupListbox* List() { return Peek::PopupList(Editor()); }
     int ListHeight() {
         RECT r;
         GetWindowRect(List()->Handle(), &r);
@@ -530,19 +540,20 @@ TEST_F(InplaceEditor, ButtonKindAndTextRectangleFollowTheRowsAttributes) {
     const struct {
         int Line;
         int Kind;
-    } cases[] = {{kColor, 2}, {kMood, 2}, {kCursor, 2}, {kFont, 1}, {kA8, 1}, {kA0, 0}, {kCaption, 0}, {kColor, 2}};
+    } cases[] = {{kColor, 2}, {kMood, 2}, {kCursor, 2},  {kFont, 1},
+                 {kA8, 1},    {kA0, 0},   {kCaption, 0}, {kColor, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Line);
         Grid->SetRow(c.Line);
-        EXPECT_EQ(Editor()->FButtonKind, c.Kind);
-        EXPECT_EQ(Editor()->FRow, Line(c.Line));
+        EXPECT_EQ(Peek::ButtonKind(Editor()), c.Kind);
+        EXPECT_EQ(Peek::Row(Editor()), Line(c.Line));
         RECT format;
         SendMessageA(E(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
-        EXPECT_EQ(format.Right, Editor()->Width() - 2 - (c.Kind ? Editor()->FButtonWidth : 0));
+        EXPECT_EQ(format.Right, Editor()->Width() - 2 - (c.Kind ? Peek::ButtonWidth(Editor()) : 0));
         EXPECT_EQ(format.Left, 2);
         EXPECT_EQ(format.Top, 2);
     }
-    EXPECT_EQ(Editor()->FButtonWidth, GetSystemMetrics(SM_CXVSCROLL));
+    EXPECT_EQ(Peek::ButtonWidth(Editor()), GetSystemMetrics(SM_CXVSCROLL));
 }
 
 TEST_F(InplaceEditor, DropDownOpensUnderTheEditorAtMostEightItemsHigh) {
@@ -599,20 +610,20 @@ TEST_F(InplaceEditor, PressMoveOffAndReleaseDoesNothingMovingBackActs) {
     Grid->SetRow(kA8);
     const QPoint off = OnText();
     Press(E(), OnButton());
-    EXPECT_TRUE(Editor()->FTracking);
-    EXPECT_TRUE(Editor()->FPressed);
+    EXPECT_TRUE(Peek::Tracking(Editor()));
+    EXPECT_TRUE(Peek::Pressed(Editor()));
     Move(E(), off, Qt::LeftButton);
-    EXPECT_FALSE(Editor()->FPressed);
+    EXPECT_FALSE(Peek::Pressed(Editor()));
     Release(E(), off);
-    EXPECT_FALSE(Editor()->FTracking);
+    EXPECT_FALSE(Peek::Tracking(Editor()));
     EXPECT_EQ(editCalls, 0);
     Press(E(), OnButton());
     Move(E(), off, Qt::LeftButton);
     Move(E(), OnButton(), Qt::LeftButton);
-    EXPECT_TRUE(Editor()->FPressed);
+    EXPECT_TRUE(Peek::Pressed(Editor()));
     Release(E(), OnButton());
     EXPECT_EQ(editCalls, 1);
-    EXPECT_FALSE(Editor()->FPressed);
+    EXPECT_FALSE(Peek::Pressed(Editor()));
     // The drop-down likewise.
     Grid->SetRow(kColor);
     Press(E(), OnButton());
@@ -621,7 +632,7 @@ TEST_F(InplaceEditor, PressMoveOffAndReleaseDoesNothingMovingBackActs) {
     EXPECT_FALSE(List()->Shown());
     // A press on the text area tracks nothing.
     Press(E(), off);
-    EXPECT_FALSE(Editor()->FTracking);
+    EXPECT_FALSE(Peek::Tracking(Editor()));
     Release(E(), off);
 }
 
@@ -664,7 +675,9 @@ TEST_F(InplaceEditor, TheArrowCursorOverTheButtonTheTextCursorElsewhere) {
         int Line;
         bool OnTheButton;
         const char* Cursor;
-    } cases[] = {{kColor, true, IDC_ARROW}, {kColor, false, IDC_IBEAM}, {kA8, true, IDC_ARROW},
+    } cases[] = {{kColor, true, IDC_ARROW},
+                 {kColor, false, IDC_IBEAM},
+                 {kA8, true, IDC_ARROW},
                  {kA0, true, IDC_IBEAM}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Line);
@@ -784,8 +797,8 @@ TEST_F(InplaceEditor, ButtonsAreDrawnNormalAndPressed) {
     auto strip = [&] {
         Editor()->Repaint();
         Pump();
-        return ClientPixels(E()).copy(Editor()->Width() - Editor()->FButtonWidth, 0, Editor()->FButtonWidth,
-                                      Editor()->Height());
+        return ClientPixels(E()).copy(Editor()->Width() - Peek::ButtonWidth(Editor()), 0,
+                                      Peek::ButtonWidth(Editor()), Editor()->Height());
     };
     // Black inside the button's edges (the raised edge's outer shadow is black too).
     auto blackBox = [](const QImage& img) {
@@ -812,7 +825,7 @@ TEST_F(InplaceEditor, ButtonsAreDrawnNormalAndPressed) {
         SCOPED_TRACE(pressed);
         if (pressed) Press(E(), OnButton());
         const QImage img = strip();
-        const int c = Editor()->FButtonWidth / 2 - 1 + pressed;
+        const int c = Peek::ButtonWidth(Editor()) / 2 - 1 + pressed;
         for (int dot = -1; dot <= 1; ++dot) {
             const int left = c + 2 * d * dot;
             for (int y = c; y < c + d; ++y)

@@ -1,6 +1,7 @@
 // The demonstration host's form together with a real inspector window: clicks through the controls'
 // own message paths, and what the inspector then lists and shows.
 #include "tavrin/TavrinM.h"
+#include "tests/objinsp/access.h"
 
 #include <gtest/gtest.h>
 
@@ -30,13 +31,14 @@ protected:
         return out;
     }
     TPersistent* Inspected() const {
-        return inspector->FSelection && inspector->FSelection->Count() > 0 ? inspector->FSelection->Items(0)
-                                                                           : nullptr;
+        return Peek::Selection(inspector) && Peek::Selection(inspector)->Count() > 0
+                   ? Peek::Selection(inspector)->Items(0)
+                   : nullptr;
     }
     std::string ShownValue(const std::string& name) const {
-        TPropList* rows = inspector->FPropGrid->FTopRows.get();
+        const TPropList* rows = Peek::TopRows(Peek::PropGrid(inspector));
         for (int i = 0; i < rows->Count(); ++i)
-            if (rows->Row(i)->FName == name) return rows->Row(i)->FValue;
+            if (rows->Row(i)->GetPropName() == name) return Peek::Value(rows->Row(i));
         ADD_FAILURE() << "no row " << name;
         return {};
     }
@@ -171,7 +173,7 @@ TEST_F(Host, MoveImageMovesThePictureAndTheRowsFollow) {
 TEST_F(Host, MoveImageRepaintsOnlyTheValueCellsOfLeftAndTop) {
     Click(form->Image1);
     inspector->SetHeight(700); // every row of the picture in view
-    TPropGrid* grid = inspector->FPropGrid;
+    TPropGrid* grid = Peek::PropGrid(inspector);
     ASSERT_LE(grid->RowCount(), grid->VisibleRowCount());
     // The button has the focus already: the grid's current cell does not repaint for losing it.
     form->BitBtn1->SetFocus();
@@ -180,7 +182,7 @@ TEST_F(Host, MoveImageRepaintsOnlyTheValueCellsOfLeftAndTop) {
 
     HRGN expected = CreateRectRgn(0, 0, 0, 0);
     for (int i = 0; i < grid->RowCount(); ++i) {
-        const std::string& name = grid->RowAt(i)->FName;
+        const std::string& name = grid->RowAt(i)->GetPropName();
         if (name != "Left" && name != "Top") continue;
         const TRect cell = grid->CellRect(1, i);
         HRGN one = CreateRectRgnIndirect(&cell);

@@ -1,6 +1,8 @@
 // Cells as the grid paints them, read from the grid window's pixels.
 #include "objinsp/window.h"
 #include "platform/windows/window_p.h"
+#include "tests/forms/support.h"
+#include "tests/objinsp/access.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +44,7 @@ TEST(GridPainting, GlyphNameValueAndCheckBoxPlaces) {
     auto* object = new TPainted();
     inspector->SortByName = true;
     inspector->SelectObject(object); // rows: Amp, Enabled, Font, Name, Tag
-    TPropGrid* grid = inspector->FPropGrid;
+    TPropGrid* grid = Peek::PropGrid(inspector);
     ASSERT_TRUE(grid->Visible());
     grid->Repaint();
     for (int i = 0; i < 5; ++i)
@@ -76,7 +78,7 @@ TEST(GridPainting, CurrentCheckBoxCellSubRowsAndMnemonics) {
     auto* object = new TPainted();
     inspector->SortByName = true;
     inspector->SelectObject(object); // rows: Amp, Enabled, Font, Name, Tag
-    TPropGrid* grid = inspector->FPropGrid;
+    TPropGrid* grid = Peek::PropGrid(inspector);
     grid->SetRow(1);                   // the check-box row becomes current
     grid->RowAt(2)->SetExpanded(true); // Font's sub-rows follow it, indented 8
     grid->Repaint();
@@ -89,13 +91,15 @@ TEST(GridPainting, CurrentCheckBoxCellSubRowsAndMnemonics) {
     EXPECT_EQ(image.pixel(check.Right - 2, check.Top + 1) & 0xFFFFFF, 0xFFFFFFu);
     EXPECT_EQ(image.pixel(grid->CellRect(0, 1).Right - 2, check.Top + 1) & 0xFFFFFF, face & 0xFFFFFF);
     // A pressed check box on the current row is drawn sunken: the edge at (3, 2) turns dark grey.
-    grid->FCheckDown = true;
-    grid->InvalidateCell(1, 1);
+    const int glyphTop = (check.Top + check.Bottom - 15) / 2;
+    const QPoint inBox(check.Left + 2 + 10, glyphTop + 7);
+    forms_test::Press(grid->Handle(), inBox);
+    ASSERT_TRUE(Peek::CheckDown(grid));
     grid->Repaint();
     for (int i = 0; i < 5; ++i)
         Application->ProcessMessages();
     const QImage pressed = WindowClientImage(grid->Handle());
-    const int glyphTop = (check.Top + check.Bottom - 15) / 2;
+    forms_test::Release(grid->Handle(), inBox);
     EXPECT_EQ(pressed.pixel(check.Left + 2 + 3, glyphTop + 2) & 0xFFFFFF, qRgb(123, 123, 123) & 0xFFFFFF);
     // The first sub-row (Charset, no glyph): name at FIndent + 13 = 21.
     EXPECT_EQ(FirstInk(image, grid->CellRect(0, 3), face), 21);

@@ -3,6 +3,7 @@
 #include "tests/picedit/support.h"
 
 #include "platform/forms/clipbrd.h"
+#include "tests/objinsp/access.h"
 
 using namespace picedit_test;
 
@@ -57,8 +58,9 @@ protected:
         HookedRuns::TearDown();
     }
     TPropObject* Row(const std::string& name) const {
-        for (int i = 0; i < Inspector->FPropGrid->FTopRows->Count(); ++i)
-            if (Inspector->FPropGrid->FTopRows->Row(i)->FName == name) return Inspector->FPropGrid->FTopRows->Row(i);
+        for (int i = 0; i < Peek::TopRows(Peek::PropGrid(Inspector))->Count(); ++i)
+            if (Peek::TopRows(Peek::PropGrid(Inspector))->Row(i)->GetPropName() == name)
+                return Peek::TopRows(Peek::PropGrid(Inspector))->Row(i);
         return nullptr;
     }
     // Answers the picture dialog's run with what `user` does in it, then with `result`.
@@ -94,17 +96,20 @@ protected:
 };
 
 TEST_F(PictureRows, RegisteredEditors) {
-    EXPECT_EQ(GetEditorClass(GetPropInfo(Image, "Picture"), TImage::StaticClass()), TPictureProperty::StaticClass());
-    EXPECT_EQ(GetEditorClass(GetPropInfo(BitBtn, "Glyph"), TBitBtn::StaticClass()), TGraphicProperty::StaticClass());
-    EXPECT_EQ(GetEditorClass(GetPropInfo(Form, "Icon"), TForm::StaticClass()), TGraphicProperty::StaticClass());
+    EXPECT_EQ(GetEditorClass(GetPropInfo(Image, "Picture"), TImage::StaticClass()),
+              TPictureProperty::StaticClass());
+    EXPECT_EQ(GetEditorClass(GetPropInfo(BitBtn, "Glyph"), TBitBtn::StaticClass()),
+              TGraphicProperty::StaticClass());
+    EXPECT_EQ(GetEditorClass(GetPropInfo(Form, "Icon"), TForm::StaticClass()),
+              TGraphicProperty::StaticClass());
     EXPECT_EQ(GetComponentEditor(Image, nullptr)->ClassType(), TGraphicEditor::StaticClass());
     Inspector->Inspect(Image);
     TPropObject* row = Row("Picture");
     ASSERT_NE(row, nullptr);
-    EXPECT_EQ(row->FEditor->GetAttributes(), TPropertyAttributes{paDialog});
+    EXPECT_EQ(Peek::Editor(row)->GetAttributes(), TPropertyAttributes{paDialog});
     Inspector->Inspect(BitBtn);
     ASSERT_NE(Row("Glyph"), nullptr);
-    EXPECT_EQ(Row("Glyph")->FEditor->GetAttributes(), TPropertyAttributes{paDialog});
+    EXPECT_EQ(Peek::Editor(Row("Glyph"))->GetAttributes(), TPropertyAttributes{paDialog});
 }
 
 TEST_F(PictureRows, ValueTexts) {
@@ -159,7 +164,7 @@ TEST_F(PictureRows, ClearAndOkEmptiesTheImageWithOneNotice) {
             dlg->Clear->Click();
         },
         mrOk);
-    Row("Picture")->FEditor->Edit();
+    Peek::Editor(Row("Picture"))->Edit();
     EXPECT_EQ(Count(TModalKind::Form), 1);
     EXPECT_EQ(OpenFilter, GraphicFilter(TGraphic::StaticClass()));
     EXPECT_EQ(OpenExt, "");
@@ -172,7 +177,7 @@ TEST_F(PictureRows, ClearAndOkEmptiesTheImageWithOneNotice) {
 TEST_F(PictureRows, CancelChangesNothingAndSendsNoNotice) {
     Inspector->Inspect(Image);
     InDialog([](TPictureEditorDlg* dlg) { dlg->Clear->Click(); }, mrCancel);
-    Row("Picture")->FEditor->Edit();
+    Peek::Editor(Row("Picture"))->Edit();
     ASSERT_NE(Image->Picture()->Graphic(), nullptr);
     EXPECT_EQ(Image->Picture()->Width(), 30);
     EXPECT_EQ(Notices.Count, 0);
@@ -184,7 +189,7 @@ TEST_F(PictureRows, GlyphTakesOnlyBitmaps) {
     // An icon confirmed for a bitmap property: the class it has is named, nothing is written.
     InDialog([this](TPictureEditorDlg* dlg) { LoadIcon(dlg); }, mrOk);
     try {
-        Row("Glyph")->FEditor->Edit();
+        Peek::Editor(Row("Glyph"))->Edit();
         ADD_FAILURE() << "no exception";
     } catch (const Exception& e) {
         EXPECT_EQ(std::string(e.what()), "Format 'TIcon' invalid or incompatible with argument");
@@ -197,7 +202,7 @@ TEST_F(PictureRows, GlyphTakesOnlyBitmaps) {
     Clipboard()->Assign(EmptyMetafile(40, 20).get());
     InDialog([](TPictureEditorDlg* dlg) { dlg->Button2->Click(); }, mrOk);
     try {
-        Row("Glyph")->FEditor->Edit();
+        Peek::Editor(Row("Glyph"))->Edit();
         ADD_FAILURE() << "no exception";
     } catch (const Exception& e) {
         EXPECT_EQ(std::string(e.what()), "Format 'TMetafile' invalid or incompatible with argument");
@@ -206,7 +211,7 @@ TEST_F(PictureRows, GlyphTakesOnlyBitmaps) {
     EXPECT_EQ(Notices.Count, 0);
     // Clearing removes the glyph.
     InDialog([](TPictureEditorDlg* dlg) { dlg->Clear->Click(); }, mrOk);
-    Row("Glyph")->FEditor->Edit();
+    Peek::Editor(Row("Glyph"))->Edit();
     EXPECT_TRUE(BitBtn->Glyph()->Empty());
     EXPECT_EQ(Notices.Count, 1);
 }
@@ -216,7 +221,7 @@ TEST_F(PictureRows, AFormsIconTakesALoadedIcon) {
     ASSERT_NE(Row("Icon"), nullptr);
     EXPECT_EQ(Row("Icon")->GetValueText(), "(None)");
     InDialog([this](TPictureEditorDlg* dlg) { LoadIcon(dlg); }, mrOk);
-    Row("Icon")->FEditor->Edit();
+    Peek::Editor(Row("Icon"))->Edit();
     EXPECT_EQ(OpenFilter, "Icons (*.ico)|*.ico");
     EXPECT_EQ(OpenExt, "ico");
     EXPECT_FALSE(Form->Icon()->Empty());
@@ -242,7 +247,8 @@ TEST_F(PictureRows, TheImageEditorEditsOnlyTheFirstPictureOffered) {
     two.Image()->SetGraphic(SolidBitmap(6, 6).get());
     InDialog([](TPictureEditorDlg* dlg) { dlg->Clear->Click(); }, mrOk);
     TGraphicEditor* editor = nullptr;
-    std::unique_ptr<TComponentEditor> made = TComponentEditor::Create(TGraphicEditor::StaticClass(), &two, nullptr);
+    std::unique_ptr<TComponentEditor> made =
+        TComponentEditor::Create(TGraphicEditor::StaticClass(), &two, nullptr);
     editor = static_cast<TGraphicEditor*>(made.get());
     editor->Edit();
     EXPECT_EQ(Count(TModalKind::Form), 1);

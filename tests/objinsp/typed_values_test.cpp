@@ -3,6 +3,7 @@
 // painting afterwards finishes, and what was taken reads back as typed where the property keeps it.
 #include "tavrin/TavrinM.h"
 #include "tests/common/memory.h"
+#include "tests/objinsp/access.h"
 
 #include <gtest/gtest.h>
 
@@ -12,16 +13,16 @@ namespace {
 
 void CollectRows(TPropObject* row, std::vector<TPropObject*>& out) {
     out.push_back(row);
-    for (int i = 0; i < row->FChildren.Count(); ++i)
-        CollectRows(row->FChildren.Row(i), out);
+    for (int i = 0; i < Peek::Children(row).Count(); ++i)
+        CollectRows(Peek::Children(row).Row(i), out);
 }
 
 // The path of a row: "Font.Size".
 std::string PathOf(TPropObject* row, const std::vector<TPropObject*>& all) {
     for (TPropObject* r : all)
-        for (int i = 0; i < r->FChildren.Count(); ++i)
-            if (r->FChildren.Row(i) == row) return PathOf(r, all) + "." + row->FName;
-    return row->FName;
+        for (int i = 0; i < Peek::Children(r).Count(); ++i)
+            if (Peek::Children(r).Row(i) == row) return PathOf(r, all) + "." + row->GetPropName();
+    return row->GetPropName();
 }
 
 // Properties that store what they are given (the last four any positive number), so a taken value
@@ -63,11 +64,11 @@ TEST_F(TypedValues, ExtremeNumbersInEveryIntegerRow) {
     for (TComponent* component : components) {
         inspector->SelectObject(component);
         std::vector<TPropObject*> rows;
-        for (int i = 0; i < inspector->FPropGrid->FTopRows->Count(); ++i)
-            CollectRows(inspector->FPropGrid->FTopRows->Row(i), rows);
+        for (int i = 0; i < Peek::TopRows(Peek::PropGrid(inspector))->Count(); ++i)
+            CollectRows(Peek::TopRows(Peek::PropGrid(inspector))->Row(i), rows);
         for (TPropObject* row : rows) {
-            const TTypeInfo* type = row->FEditor->GetPropType();
-            if (type->Kind != tkInteger || row->FEditor->GetAttributes().Contains(paReadOnly)) continue;
+            const TTypeInfo* type = Peek::Editor(row)->GetPropType();
+            if (type->Kind != tkInteger || Peek::Editor(row)->GetAttributes().Contains(paReadOnly)) continue;
             const std::string path = PathOf(row, rows);
             for (const char* value : values) {
                 SCOPED_TRACE(component->Name() + "." + path + " = " + value);
@@ -117,8 +118,8 @@ TEST_F(TypedValues, WritesFoundByFuzzingFinishInLittleMemory) {
             ASSERT_NE(component, nullptr);
             inspector->SelectObject(component);
             std::vector<TPropObject*> rows;
-            for (int i = 0; i < inspector->FPropGrid->FTopRows->Count(); ++i)
-                CollectRows(inspector->FPropGrid->FTopRows->Row(i), rows);
+            for (int i = 0; i < Peek::TopRows(Peek::PropGrid(inspector))->Count(); ++i)
+                CollectRows(Peek::TopRows(Peek::PropGrid(inspector))->Row(i), rows);
             auto row = std::find_if(rows.begin(), rows.end(),
                                     [&](TPropObject* r) { return PathOf(r, rows) == w.Path; });
             ASSERT_NE(row, rows.end());

@@ -1,4 +1,5 @@
 #include "objinsp/window.h"
+#include "tests/objinsp/access.h"
 
 #include <gtest/gtest.h>
 
@@ -71,9 +72,9 @@ public:
 protected:
     void Notification(TComponent* component, TOperation operation) override {
         TComponent::Notification(component, operation);
-        if (operation == opRemove && Inspector && component == Inspector->FPropGrid)
-            Steps.push_back(std::string("grid") + (Inspector->FSelection ? ", selection left" : "") +
-                            (Inspector->FCustomDesigner ? ", designer left" : ""));
+        if (operation == opRemove && Inspector && component == Peek::PropGrid(Inspector))
+            Steps.push_back(std::string("grid") + (Peek::Selection(Inspector) ? ", selection left" : "") +
+                            (Peek::CustomDesigner(Inspector) ? ", designer left" : ""));
     }
 };
 
@@ -82,7 +83,8 @@ class TLoggedList : public TComponentList {
 public:
     TLoggedList(TTeardownLog* log, TObjectInspector* inspector) : FLog(log), FInspector(inspector) {}
     ~TLoggedList() override {
-        FLog->Steps.push_back(std::string("selection") + (FInspector->FCustomDesigner ? ", designer left" : ""));
+        FLog->Steps.push_back(std::string("selection") +
+                              (Peek::CustomDesigner(FInspector) ? ", designer left" : ""));
     }
 
 private:
@@ -108,14 +110,14 @@ protected:
     }
     std::vector<std::string> ShownNames(TPropGrid* grid) const {
         std::vector<std::string> out;
-        for (int i = 0; i < grid->FRows->Count(); ++i)
-            out.push_back(grid->RowAt(i)->FName);
+        for (int i = 0; i < Peek::Rows(grid)->Count(); ++i)
+            out.push_back(grid->RowAt(i)->GetPropName());
         return out;
     }
     TPropObject* TopRow(const std::string& name) const {
-        for (int i = 0; i < inspector->FPropGrid->FTopRows->Count(); ++i)
-            if (inspector->FPropGrid->FTopRows->Row(i)->FName == name)
-                return inspector->FPropGrid->FTopRows->Row(i);
+        for (int i = 0; i < Peek::TopRows(Peek::PropGrid(inspector))->Count(); ++i)
+            if (Peek::TopRows(Peek::PropGrid(inspector))->Row(i)->GetPropName() == name)
+                return Peek::TopRows(Peek::PropGrid(inspector))->Row(i);
         return nullptr;
     }
 
@@ -128,8 +130,8 @@ TEST_F(Inspector, MadeHiddenAtTheScreensBottomRight) {
     EXPECT_EQ(inspector->Left(), Screen->Width() - inspector->Width());
     EXPECT_EQ(inspector->Top(), Screen->Height() - inspector->Height());
     EXPECT_EQ(inspector->Caption(), "对象查看器");
-    EXPECT_FALSE(inspector->FPropGrid->Visible());
-    EXPECT_FALSE(inspector->FMethodGrid->Visible());
+    EXPECT_FALSE(Peek::PropGrid(inspector)->Visible());
+    EXPECT_FALSE(Peek::MethodGrid(inspector)->Visible());
     EXPECT_EQ(inspector->ShowMode, 3);
 }
 
@@ -138,11 +140,11 @@ TEST_F(Inspector, MadeHiddenAtTheScreensBottomRight) {
 TEST_F(Inspector, FreesTheSelectionThenTheDesignerThenTheGrids) {
     TTeardownLog log;
     log.Inspector = inspector;
-    inspector->FPropGrid->FreeNotification(&log);
+    Peek::PropGrid(inspector)->FreeNotification(&log);
     auto* list = new TLoggedList(&log, inspector);
     list->Add(gadget);
     inspector->SetSelection(list);
-    ASSERT_GT(inspector->FPropGrid->FTopRows->Count(), 0);
+    ASSERT_GT(Peek::TopRows(Peek::PropGrid(inspector))->Count(), 0);
     delete inspector;
     inspector = nullptr;
     EXPECT_EQ(log.Steps, (std::vector<std::string>{"selection, designer left", "grid"}));
@@ -154,28 +156,28 @@ TEST_F(Inspector, TheFirstSelectionShowsTheWindowWithTheGridFocused) {
     inspector->Inspect(gadget);
     Pump();
     EXPECT_TRUE(inspector->Visible());
-    EXPECT_EQ(inspector->ActiveControl(), inspector->FPropGrid);
+    EXPECT_EQ(inspector->ActiveControl(), Peek::PropGrid(inspector));
 }
 
 TEST_F(Inspector, RowsInDeclarationOrderOrByName) {
     inspector->Inspect(gadget);
-    EXPECT_EQ(ShownNames(inspector->FPropGrid),
+    EXPECT_EQ(ShownNames(Peek::PropGrid(inspector)),
               (std::vector<std::string>{"Name", "Tag", "Left", "Enabled", "Caption", "Text", "Mood", "Font",
                                         "Link"}));
     EXPECT_EQ(inspector->Caption(), "TGadget");
     EXPECT_TRUE(inspector->Visible());
     inspector->SortByName = true;
     inspector->SelectObject(gadget);
-    EXPECT_EQ(ShownNames(inspector->FPropGrid),
+    EXPECT_EQ(ShownNames(Peek::PropGrid(inspector)),
               (std::vector<std::string>{"Caption", "Enabled", "Font", "Left", "Link", "Mood", "Name", "Tag",
                                         "Text"}));
-    EXPECT_EQ(inspector->FPropGrid->RowCount(), 9);
+    EXPECT_EQ(Peek::PropGrid(inspector)->RowCount(), 9);
 }
 
 TEST_F(Inspector, EditorStartsOnTheFirstValueAndTheValueColumnFillsTheGrid) {
     inspector->Inspect(gadget);
     Pump();
-    TPropGrid* grid = inspector->FPropGrid;
+    TPropGrid* grid = Peek::PropGrid(inspector);
     EXPECT_EQ(grid->Col(), 1);
     EXPECT_EQ(grid->Row(), 0);
     grid->SetCol(0); // the name column is never current
@@ -198,27 +200,27 @@ TEST_F(Inspector, TreeIndentsAndCheckBoxes) {
     inspector->Inspect(gadget);
     TPropObject* font = TopRow("Font");
     ASSERT_NE(font, nullptr);
-    EXPECT_EQ(font->FIndent, 0);
-    ASSERT_EQ(font->FChildren.Count(), 7); // built at once, collapsed
-    EXPECT_FALSE(font->FExpanded);
+    EXPECT_EQ(Peek::Indent(font), 0);
+    ASSERT_EQ(Peek::Children(font).Count(), 7); // built at once, collapsed
+    EXPECT_FALSE(Peek::Expanded(font));
     TPropObject* style = nullptr;
-    for (int i = 0; i < font->FChildren.Count(); ++i) {
-        EXPECT_EQ(font->FChildren.Row(i)->FIndent, 8);
-        if (font->FChildren.Row(i)->FName == "Style") style = font->FChildren.Row(i);
+    for (int i = 0; i < Peek::Children(font).Count(); ++i) {
+        EXPECT_EQ(Peek::Indent(Peek::Children(font).Row(i)), 8);
+        if (Peek::Children(font).Row(i)->GetPropName() == "Style") style = Peek::Children(font).Row(i);
     }
     ASSERT_NE(style, nullptr);
-    ASSERT_EQ(style->FChildren.Count(), 4);
+    ASSERT_EQ(Peek::Children(style).Count(), 4);
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(style->FChildren.Row(i)->FIndent, 16);
-        EXPECT_TRUE(style->FChildren.Row(i)->FIsBoolean);
+        EXPECT_EQ(Peek::Indent(Peek::Children(style).Row(i)), 16);
+        EXPECT_TRUE(Peek::IsBoolean(Peek::Children(style).Row(i)));
     }
-    EXPECT_TRUE(TopRow("Enabled")->FIsBoolean);
+    EXPECT_TRUE(Peek::IsBoolean(TopRow("Enabled")));
     EXPECT_TRUE(TopRow("Enabled")->GetBoolValue());
-    EXPECT_FALSE(TopRow("Caption")->FIsBoolean); // string editors are typed, whatever they read
-    EXPECT_FALSE(TopRow("Text")->FIsBoolean);
-    EXPECT_FALSE(TopRow("Mood")->FIsBoolean);
+    EXPECT_FALSE(Peek::IsBoolean(TopRow("Caption"))); // string editors are typed, whatever they read
+    EXPECT_FALSE(Peek::IsBoolean(TopRow("Text")));
+    EXPECT_FALSE(Peek::IsBoolean(TopRow("Mood")));
     // An object met again below itself gets its row but no sub-rows: no endless tree.
-    EXPECT_EQ(TopRow("Link")->FChildren.Count(), 0);
+    EXPECT_EQ(Peek::Children(TopRow("Link")).Count(), 0);
     EXPECT_EQ(TopRow("Link")->GetValueText(), "(TGadget)");
 }
 
@@ -236,22 +238,22 @@ TEST_F(Inspector, ObjectsMetAgainCountOnlyOnTheirOwnObjectsPath) {
     ASSERT_NE(link, nullptr);
     // Below Link: the objects B and C, neither met before on its own path (A's holds A, B's holds B).
     TPropObject* inner = nullptr;
-    for (int i = 0; i < link->FChildren.Count(); ++i)
-        if (link->FChildren.Row(i)->FName == "Link") inner = link->FChildren.Row(i);
+    for (int i = 0; i < Peek::Children(link).Count(); ++i)
+        if (Peek::Children(link).Row(i)->GetPropName() == "Link") inner = Peek::Children(link).Row(i);
     ASSERT_NE(inner, nullptr) << "Link has no sub-rows";
     // Below that: C and C; C is on B's path now (B, C), so the tree ends here.
-    EXPECT_EQ(inner->FChildren.Count(), 0);
+    EXPECT_EQ(Peek::Children(inner).Count(), 0);
     inspector->SelectObject(gadget); // the list goes before b and c do
 }
 
 TEST_F(Inspector, ExpandAndCollapseMoveRowsInOneBatch) {
     inspector->Inspect(gadget);
-    TPropGrid* grid = inspector->FPropGrid;
+    TPropGrid* grid = Peek::PropGrid(inspector);
     TPropObject* font = TopRow("Font");
-    TPropObject* style = font->FChildren.Row(6);
-    ASSERT_EQ(style->FName, "Style");
+    TPropObject* style = Peek::Children(font).Row(6);
+    ASSERT_EQ(style->GetPropName(), "Style");
     style->SetExpanded(true); // hidden below a collapsed row: nothing shown changes
-    EXPECT_EQ(grid->FRows->Count(), 9);
+    EXPECT_EQ(Peek::Rows(grid)->Count(), 9);
     font->SetExpanded(true);
     EXPECT_EQ(ShownNames(grid),
               (std::vector<std::string>{"Name",   "Tag",      "Left",        "Enabled",     "Caption",
@@ -259,25 +261,25 @@ TEST_F(Inspector, ExpandAndCollapseMoveRowsInOneBatch) {
                                         "Height", "Name",     "Pitch",       "Size",        "Style",
                                         "fsBold", "fsItalic", "fsUnderline", "fsStrikeOut", "Link"}));
     EXPECT_EQ(grid->RowCount(), 20);
-    EXPECT_TRUE(grid->FRowsToggled);
+    EXPECT_TRUE(Peek::RowsToggled(grid));
     font->SetExpanded(false);
-    EXPECT_EQ(grid->FRows->Count(), 9);
+    EXPECT_EQ(Peek::Rows(grid)->Count(), 9);
     EXPECT_EQ(grid->RowCount(), 9);
     font->SetExpanded(true);
-    EXPECT_EQ(grid->FRows->Count(), 20); // exactly the lines removed come back
-    TopRow("Left")->SetExpanded(true);   // no sub-rows: no-op
-    EXPECT_FALSE(TopRow("Left")->FExpanded);
+    EXPECT_EQ(Peek::Rows(grid)->Count(), 20); // exactly the lines removed come back
+    TopRow("Left")->SetExpanded(true);        // no sub-rows: no-op
+    EXPECT_FALSE(Peek::Expanded(TopRow("Left")));
 }
 
 TEST_F(Inspector, ExpandingScrollsTheLastNewLineIntoView) {
     inspector->Inspect(gadget);
-    TPropGrid* grid = inspector->FPropGrid;
+    TPropGrid* grid = Peek::PropGrid(inspector);
     inspector->SetBounds(inspector->Left(), inspector->Top(), 220, 200);
     Pump();
     const int fit = grid->VisibleRowCount();
     ASSERT_LT(fit, 20);
     TPropObject* font = TopRow("Font"); // line 7
-    font->FChildren.Row(6)->SetExpanded(true);
+    Peek::Children(font).Row(6)->SetExpanded(true);
     font->SetExpanded(true); // 11 new lines after line 7: the last new one is line 18
     EXPECT_EQ(grid->TopRow(), 0 + (20 - 9) + (7 + 1 - 0) - fit);
     font->SetExpanded(false); // collapsing never scrolls
@@ -292,9 +294,9 @@ TEST_F(Inspector, TwoClassesShowOnlyWhatTheyShare) {
     list->Add(&plain);
     inspector->SetSelection(list);
     // Name and Tag are common; the first object's value is shown.
-    EXPECT_EQ(ShownNames(inspector->FPropGrid), (std::vector<std::string>{"Name", "Tag"}));
-    EXPECT_EQ(inspector->FPropGrid->RowAt(0)->GetValueText(), "Gadget1");
-    inspector->FPropGrid->RowAt(1)->SetValueText("5"); // one write reaches both
+    EXPECT_EQ(ShownNames(Peek::PropGrid(inspector)), (std::vector<std::string>{"Name", "Tag"}));
+    EXPECT_EQ(Peek::PropGrid(inspector)->RowAt(0)->GetValueText(), "Gadget1");
+    Peek::PropGrid(inspector)->RowAt(1)->SetValueText("5"); // one write reaches both
     EXPECT_EQ(gadget->Tag(), 5);
     EXPECT_EQ(plain.Tag(), 5);
     inspector->SelectObject(gadget); // the next selection forgets the old list
@@ -304,13 +306,13 @@ TEST_F(Inspector, FilterRenamesRefusesAndCaptions) {
     TWatch watch;
     inspector->OnFilterProp = MethodOf<&TWatch::Filter>(&watch);
     inspector->Inspect(gadget);
-    EXPECT_EQ(ShownNames(inspector->FPropGrid),
+    EXPECT_EQ(ShownNames(Peek::PropGrid(inspector)),
               (std::vector<std::string>{"Name", "Tag", "X", "Enabled", "Caption", "Text", "Mood", "Link"}));
     EXPECT_EQ(inspector->Caption(), "Caption of TGadget");
     watch.AcceptSelection = false;
     inspector->SelectObject(gadget);
     EXPECT_FALSE(inspector->Visible());
-    EXPECT_EQ(inspector->FPropGrid->FRows->Count(), 8); // the refused selection's rows stay
+    EXPECT_EQ(Peek::Rows(Peek::PropGrid(inspector))->Count(), 8); // the refused selection's rows stay
 }
 
 TEST_F(Inspector, WritesGoToTheObjectAndRaiseOnModifiedOnce) {
@@ -320,7 +322,7 @@ TEST_F(Inspector, WritesGoToTheObjectAndRaiseOnModifiedOnce) {
     TopRow("Left")->SetValueText("42");
     EXPECT_EQ(gadget->Left, 42);
     EXPECT_EQ(watch.Modifications, 1);
-    EXPECT_EQ(TopRow("Left")->FValue, "42"); // refreshed on the way
+    EXPECT_EQ(Peek::Value(TopRow("Left")), "42"); // refreshed on the way
     EXPECT_THROW(TopRow("Left")->SetValueText("forty"), EConvertError);
     EXPECT_EQ(gadget->Left, 42);
     EXPECT_EQ(watch.Modifications, 1);
@@ -329,8 +331,8 @@ TEST_F(Inspector, WritesGoToTheObjectAndRaiseOnModifiedOnce) {
 TEST_F(Inspector, EventRowsShowNotYetDone) {
     gadget->OnClick = MethodOf<&TWatch::Modified>(static_cast<TWatch*>(nullptr));
     inspector->Inspect(gadget);
-    TPropGrid* events = inspector->FMethodGrid;
-    ASSERT_EQ(events->FRows->Count(), 1);
+    TPropGrid* events = Peek::MethodGrid(inspector);
+    ASSERT_EQ(Peek::Rows(events)->Count(), 1);
     EXPECT_STREQ(events->RowAt(0)->ClassName().data(), "TMethodObject");
     EXPECT_EQ(events->RowAt(0)->GetValueText(), "还没做");
     EXPECT_FALSE(events->Visible()); // the Properties page is active
@@ -355,14 +357,14 @@ TEST_F(Inspector, ChooserAndSelectionFollowDestroyedComponents) {
     // A listed component that goes while not inspected loses its entry.
     delete other;
     EXPECT_EQ(inspector->Components->Items()->Count(), 2);
-    EXPECT_EQ(inspector->FPropGrid->FRows->Count(), 9);
+    EXPECT_EQ(Peek::Rows(Peek::PropGrid(inspector))->Count(), 9);
     // The inspected one empties the window, the chooser included.
     delete gadget;
     gadget = nullptr;
     EXPECT_EQ(inspector->Components->Items()->Count(), 0);
-    EXPECT_EQ(inspector->FPropGrid->FRows->Count(), 0);
-    EXPECT_EQ(inspector->FSelection, nullptr);
-    EXPECT_FALSE(inspector->FPropGrid->Visible());
+    EXPECT_EQ(Peek::Rows(Peek::PropGrid(inspector))->Count(), 0);
+    EXPECT_EQ(Peek::Selection(inspector), nullptr);
+    EXPECT_FALSE(Peek::PropGrid(inspector)->Visible());
     EXPECT_EQ(inspector->Caption(), "TGadget");
 }
 
@@ -370,14 +372,14 @@ TEST_F(Inspector, SelectionListsAreTakenOverAndTheCurrentOneIsKept) {
     auto* list = new TComponentList();
     list->Add(gadget);
     inspector->SetSelection(list);
-    EXPECT_EQ(inspector->FSelection.get(), list);
+    EXPECT_EQ(Peek::Selection(inspector), list);
     inspector->SetSelection(list); // the same list again: kept, not freed
-    EXPECT_EQ(inspector->FSelection.get(), list);
-    EXPECT_EQ(inspector->FSelection->Count(), 1);
-    EXPECT_EQ(inspector->FPropGrid->FRows->Count(), 9);
+    EXPECT_EQ(Peek::Selection(inspector), list);
+    EXPECT_EQ(Peek::Selection(inspector)->Count(), 1);
+    EXPECT_EQ(Peek::Rows(Peek::PropGrid(inspector))->Count(), 9);
     inspector->SetSelection(new TComponentList()); // empty: no rows, grids hidden
-    EXPECT_EQ(inspector->FPropGrid->FRows->Count(), 0);
-    EXPECT_FALSE(inspector->FPropGrid->Visible());
+    EXPECT_EQ(Peek::Rows(Peek::PropGrid(inspector))->Count(), 0);
+    EXPECT_FALSE(Peek::PropGrid(inspector)->Visible());
 }
 
 TEST_F(Inspector, ClosingHidesAndTheNextSelectionShows) {
@@ -400,19 +402,19 @@ TEST_F(Inspector, SetObjectListCopiesAndInspectsTheFirst) {
     inspector->SetObjectList(&list);
     EXPECT_EQ(inspector->Components->Items()->Count(), 2);
     EXPECT_EQ(inspector->Components->ItemIndex(), 0);
-    EXPECT_EQ(inspector->FSelection->Items(0), gadget);
+    EXPECT_EQ(Peek::Selection(inspector)->Items(0), gadget);
     TStringList empty;
     inspector->SetObjectList(&empty);
     EXPECT_EQ(inspector->Components->Items()->Count(), 0);
-    EXPECT_EQ(inspector->FSelection->Items(0), gadget); // nothing else changes
+    EXPECT_EQ(Peek::Selection(inspector)->Items(0), gadget); // nothing else changes
 }
 
 TEST_F(Inspector, RefreshRepaintsOnlyChangedValues) {
     inspector->Inspect(gadget);
     gadget->Left = 7;
-    EXPECT_EQ(TopRow("Left")->FValue, "0");
+    EXPECT_EQ(Peek::Value(TopRow("Left")), "0");
     inspector->RefreshValues();
-    EXPECT_EQ(TopRow("Left")->FValue, "7");
+    EXPECT_EQ(Peek::Value(TopRow("Left")), "7");
     EXPECT_FALSE(TopRow("Left")->UpdateValue());
 }
 

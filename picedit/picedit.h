@@ -27,6 +27,9 @@ inline constexpr char SInvalidPropertyFormat[] = "Format '%s' invalid or incompa
 
 // ---------------------------------------------------------------------------------------------------
 
+class TPictureEditor;
+struct TPicEditTestAccess;
+
 class TPictureEditorDlg : public TForm {
     T_CLASS(TPictureEditorDlg, TForm)
 public:
@@ -45,9 +48,16 @@ public:
     TButton* btnCopy = nullptr;
     TButton* Button2 = nullptr;
     TShape* Shape1 = nullptr;
+
+private:
+    // The picture editor copies in and out of it around the dialog's modal run.
+    friend class TPictureEditor;
+    friend struct TPicEditTestAccess;
+
     // The working picture: one graphic or none. Made by FormCreate, freed by FormDestroy.
     std::unique_ptr<TPicture> FPicture;
 
+public:
     // Handlers, bound by the form.
     void FormCreate(TObject* sender);
     void FormDestroy(TObject* sender);

@@ -4,6 +4,7 @@
 
 #include "platform/forms/clipbrd.h"
 #include "tests/objinsp/access.h"
+#include "tests/picedit/access.h"
 
 using namespace picedit_test;
 
@@ -159,8 +160,8 @@ TEST_F(PictureRows, ClearAndOkEmptiesTheImageWithOneNotice) {
     TPicture* before = Image->Picture();
     InDialog(
         [this](TPictureEditorDlg* dlg) {
-            EXPECT_EQ(dlg->FPicture->Width(), 30); // a copy of the image's picture
-            EXPECT_NE(dlg->FPicture->Graphic(), Image->Picture()->Graphic());
+            EXPECT_EQ(TPicEditTestAccess::Picture(dlg)->Width(), 30); // a copy of the image's picture
+            EXPECT_NE(TPicEditTestAccess::Picture(dlg)->Graphic(), Image->Picture()->Graphic());
             dlg->Clear->Click();
         },
         mrOk);

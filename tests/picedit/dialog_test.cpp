@@ -1,6 +1,7 @@
 // The picture dialog: its form, its preview read from the form's pixels, its buttons, and the picture
 // editor component that runs it on a copy.
 #include "support.h"
+#include "tests/picedit/access.h"
 
 #include "platform/forms/clipbrd.h"
 
@@ -187,7 +188,7 @@ protected:
 TEST_F(PreviewPixels, BitmapsAtTheirPlaces) {
     for (const TPreviewCase& c : previewCases) {
         SCOPED_TRACE(std::to_string(c.W) + "x" + std::to_string(c.H));
-        Dlg->FPicture->SetGraphic(SolidBitmap(c.W, c.H, clRed).get());
+        TPicEditTestAccess::Picture(Dlg)->SetGraphic(SolidBitmap(c.W, c.H, clRed).get());
         ExpectPreview(PaintedClient(Dlg), c.Expected, 0xFF0000);
     }
 }
@@ -201,8 +202,8 @@ TEST_F(PreviewPixels, MetafilesPlayedIntoTheirPlaces) {
         SCOPED_TRACE(std::to_string(c.W) + "x" + std::to_string(c.H));
         auto drawing = std::make_unique<TMetafile>();
         drawing->LoadFromBytes(EmptyEmfBytes(c.W, c.H, true));
-        Dlg->FPicture->SetGraphic(drawing.get());
-        ASSERT_EQ(Dlg->FPicture->Width(), c.W);
+        TPicEditTestAccess::Picture(Dlg)->SetGraphic(drawing.get());
+        ASSERT_EQ(TPicEditTestAccess::Picture(Dlg)->Width(), c.W);
         const QImage image = PaintedClient(Dlg);
         // The played rectangle may round its edges by a pixel: red well inside, nothing red well outside.
         int wrong = 0;
@@ -221,13 +222,13 @@ TEST_F(PreviewPixels, MetafilesPlayedIntoTheirPlaces) {
 }
 
 TEST_F(PreviewPixels, IconUnscaledInTheMiddle) {
-    Dlg->FPicture->SetGraphic(SolidIcon(32, 0x0000FF).get());
-    ASSERT_EQ(Dlg->FPicture->Width(), 32);
+    TPicEditTestAccess::Picture(Dlg)->SetGraphic(SolidIcon(32, 0x0000FF).get());
+    ASSERT_EQ(TPicEditTestAccess::Picture(Dlg)->Width(), 32);
     ExpectPreview(PaintedClient(Dlg), Rect(79, 81, 111, 113), 0x0000FF);
 }
 
 TEST_F(PreviewPixels, NoneCentredInTheFormsFont) {
-    Dlg->FPicture->SetGraphic(nullptr);
+    TPicEditTestAccess::Picture(Dlg)->SetGraphic(nullptr);
     const QImage image = PaintedClient(Dlg);
     // The same text drawn in the form's font, centred in the frame by its own extent.
     TBitmap expected;
@@ -318,12 +319,12 @@ protected:
 
 TEST_F(DialogButtons, LoadEnablesSaveAndClearWhichClearTakesAway) {
     LoadFile(BmpFile);
-    ASSERT_TRUE(Is<TBitmap>(Dlg->FPicture->Graphic()));
-    EXPECT_EQ(Dlg->FPicture->Width(), 20);
+    ASSERT_TRUE(Is<TBitmap>(TPicEditTestAccess::Picture(Dlg)->Graphic()));
+    EXPECT_EQ(TPicEditTestAccess::Picture(Dlg)->Width(), 20);
     EXPECT_TRUE(SaveOn());
     EXPECT_TRUE(ClearOn());
     Dlg->Clear->Click();
-    EXPECT_EQ(Dlg->FPicture->Graphic(), nullptr);
+    EXPECT_EQ(TPicEditTestAccess::Picture(Dlg)->Graphic(), nullptr);
     EXPECT_FALSE(SaveOn());
     EXPECT_FALSE(ClearOn());
 }
@@ -331,13 +332,13 @@ TEST_F(DialogButtons, LoadEnablesSaveAndClearWhichClearTakesAway) {
 TEST_F(DialogButtons, ACancelledOpenChangesNothing) {
     Answer = [](const TModalRun&) -> std::optional<int> { return 0; };
     Dlg->Load->Click();
-    EXPECT_EQ(Dlg->FPicture->Graphic(), nullptr);
+    EXPECT_EQ(TPicEditTestAccess::Picture(Dlg)->Graphic(), nullptr);
     EXPECT_FALSE(SaveOn());
 }
 
 TEST_F(DialogButtons, ADamagedOrUnknownFileRaisesAndLeavesPictureAndButtons) {
     LoadFile(IcoFile);
-    ASSERT_TRUE(Is<TIcon>(Dlg->FPicture->Graphic()));
+    ASSERT_TRUE(Is<TIcon>(TPicEditTestAccess::Picture(Dlg)->Graphic()));
     const std::string unknown = Dir.Write("notes.txt", Bytes("text"));
     for (const std::string& file : {Damaged, unknown}) {
         SCOPED_TRACE(file);
@@ -346,8 +347,8 @@ TEST_F(DialogButtons, ADamagedOrUnknownFileRaisesAndLeavesPictureAndButtons) {
             return 1;
         };
         EXPECT_THROW(Dlg->Load->Click(), Exception);
-        EXPECT_TRUE(Is<TIcon>(Dlg->FPicture->Graphic()));
-        EXPECT_EQ(Dlg->FPicture->Width(), 32);
+        EXPECT_TRUE(Is<TIcon>(TPicEditTestAccess::Picture(Dlg)->Graphic()));
+        EXPECT_EQ(TPicEditTestAccess::Picture(Dlg)->Width(), 32);
         EXPECT_TRUE(SaveOn());
         EXPECT_TRUE(ClearOn());
     }
@@ -386,8 +387,8 @@ TEST_F(DialogButtons, SaveOffersTheLoadedGraphicsOwnFormat) {
         TPicture back;
         back.LoadFromFile(target);
         ASSERT_NE(back.Graphic(), nullptr);
-        EXPECT_EQ(back.Graphic()->ClassType(), Dlg->FPicture->Graphic()->ClassType());
-        EXPECT_EQ(back.Width(), Dlg->FPicture->Width());
+        EXPECT_EQ(back.Graphic()->ClassType(), TPicEditTestAccess::Picture(Dlg)->Graphic()->ClassType());
+        EXPECT_EQ(back.Width(), TPicEditTestAccess::Picture(Dlg)->Width());
     }
 }
 
@@ -399,13 +400,13 @@ TEST_F(DialogButtons, SaveWithoutAGraphicAsksNothing) {
 TEST_F(DialogButtons, PasteShowsThePictureAndEnablesSaveAndClear) {
     auto source = SolidBitmap(30, 20, clBlue);
     Clipboard()->Assign(source.get());
-    ASSERT_EQ(Dlg->FPicture->Graphic(), nullptr);
+    ASSERT_EQ(TPicEditTestAccess::Picture(Dlg)->Graphic(), nullptr);
     Dlg->Save->SetEnabled(false);
     Dlg->Clear->SetEnabled(false);
     Dlg->Button2->Click();
-    ASSERT_TRUE(Is<TBitmap>(Dlg->FPicture->Graphic()));
-    EXPECT_EQ(Dlg->FPicture->Width(), 30);
-    EXPECT_EQ(Dlg->FPicture->Height(), 20);
+    ASSERT_TRUE(Is<TBitmap>(TPicEditTestAccess::Picture(Dlg)->Graphic()));
+    EXPECT_EQ(TPicEditTestAccess::Picture(Dlg)->Width(), 30);
+    EXPECT_EQ(TPicEditTestAccess::Picture(Dlg)->Height(), 20);
     // A pasted picture can be saved at once.
     EXPECT_TRUE(SaveOn());
     EXPECT_TRUE(ClearOn());
@@ -415,15 +416,15 @@ TEST_F(DialogButtons, PasteTakesAMetafile) {
     LoadFile(BmpFile);
     Dlg->btnCopy->Click();
     LoadFile(EmfFile);
-    ASSERT_TRUE(Is<TMetafile>(Dlg->FPicture->Graphic()));
-    EXPECT_EQ(Dlg->FPicture->Width(), 100);
-    EXPECT_EQ(Dlg->FPicture->Height(), 50);
+    ASSERT_TRUE(Is<TMetafile>(TPicEditTestAccess::Picture(Dlg)->Graphic()));
+    EXPECT_EQ(TPicEditTestAccess::Picture(Dlg)->Width(), 100);
+    EXPECT_EQ(TPicEditTestAccess::Picture(Dlg)->Height(), 50);
     Dlg->btnCopy->Click();
     EXPECT_TRUE(Clipboard()->HasFormat(CF_ENHMETAFILE));
     Dlg->Clear->Click();
     Dlg->Button2->Click();
-    ASSERT_TRUE(Is<TMetafile>(Dlg->FPicture->Graphic()));
-    EXPECT_EQ(Dlg->FPicture->Width(), 100);
+    ASSERT_TRUE(Is<TMetafile>(TPicEditTestAccess::Picture(Dlg)->Graphic()));
+    EXPECT_EQ(TPicEditTestAccess::Picture(Dlg)->Width(), 100);
     EXPECT_TRUE(SaveOn());
     EXPECT_TRUE(ClearOn());
 }
@@ -437,8 +438,8 @@ TEST_F(DialogButtons, PasteWithoutAPictureRaisesAndChangesNothing) {
     } catch (const Exception& e) {
         EXPECT_EQ(std::string(e.what()), "Invalid clipboard format");
     }
-    ASSERT_TRUE(Is<TBitmap>(Dlg->FPicture->Graphic()));
-    EXPECT_EQ(Dlg->FPicture->Width(), 20);
+    ASSERT_TRUE(Is<TBitmap>(TPicEditTestAccess::Picture(Dlg)->Graphic()));
+    EXPECT_EQ(TPicEditTestAccess::Picture(Dlg)->Width(), 20);
     EXPECT_EQ(Clipboard()->AsText(), "only words");
 }
 
@@ -531,8 +532,8 @@ TEST_F(ExecuteEditor, OkAfterClearGivesAnEmptyPicture) {
     TPictureEditorDlg* dlg = Editor.Dialog();
     Answer = [&](const TModalRun&) -> std::optional<int> {
         // The dialog works on a copy.
-        EXPECT_NE(dlg->FPicture->Graphic(), Editor.Picture()->Graphic());
-        EXPECT_EQ(dlg->FPicture->Width(), 40);
+        EXPECT_NE(TPicEditTestAccess::Picture(dlg)->Graphic(), Editor.Picture()->Graphic());
+        EXPECT_EQ(TPicEditTestAccess::Picture(dlg)->Width(), 40);
         dlg->Clear->Click();
         return mrOk;
     };
@@ -551,7 +552,7 @@ TEST_F(ExecuteEditor, CancelAfterLoadLeavesThePicture) {
             return 1;
         }
         dlg->Load->Click();
-        EXPECT_TRUE(Is<TIcon>(dlg->FPicture->Graphic()));
+        EXPECT_TRUE(Is<TIcon>(TPicEditTestAccess::Picture(dlg)->Graphic()));
         return mrCancel;
     };
     EXPECT_FALSE(Editor.Execute());

@@ -13,7 +13,7 @@ struct TObjInspTestAccess {
     // The window.
     static TPropGrid* PropGrid(const TObjectInspector* w) { return w->FPropGrid; }
     static TMethodGrid* MethodGrid(const TObjectInspector* w) { return w->FMethodGrid; }
-    static TComponentList* Selection(const TObjectInspector* w) { return w->FSelection.get(); }
+    static const TComponentList* Selection(const TObjectInspector* w) { return w->FSelection.get(); }
     static TFormDesigner* Designer(const TObjectInspector* w) { return w->FDesigner; }
     static TCustomDesigner* CustomDesigner(const TObjectInspector* w) { return w->FCustomDesigner.get(); }
 

@@ -432,7 +432,7 @@ std::vector<uint8_t> PlaceableHeader(QRectF box, double unitsPerInch) {
 
 class TWmfWriter : public TWriterBase {
 public:
-    TWmfWriter(int width, int height, double k) : TWriterBase(k), FWidth(width), FHeight(height) {
+    TWmfWriter(int width, int height, double k) : TWriterBase(k) {
         FOut = PlaceableHeader(QRectF(0, 0, width * k, height * k), 96 * k);
         // The standard header; its sizes are filled in by Finish.
         PutU16(FOut, 1);
@@ -634,7 +634,6 @@ private:
         return out;
     }
 
-    int FWidth, FHeight;
     std::vector<uint8_t> FOut;
     std::vector<bool> FSlots;
     int FCurrent[3] = {-1, -1, -1};

@@ -119,8 +119,9 @@ int LineOf(TPropGrid* grid, const std::string& name) {
 // value, and the changed cells of grid and control are painted.
 void KeystrokeAutoUpdate(benchmark::State& state) {
     TObjectInspector* inspector = Inspector();
-    TCaptionedFields* control = state.range(0) == 1000 ? static_cast<TCaptionedFields*>(new TCaptioned1000(Host()))
-                                                       : new TCaptioned10000(Host());
+    TCaptionedFields* control = state.range(0) == 1000
+                                    ? static_cast<TCaptionedFields*>(new TCaptioned1000(Host()))
+                                    : new TCaptioned10000(Host());
     control->SetBounds(10, 10, 200, 40);
     control->SetParent(Host());
     inspector->SelectObject(control);
@@ -171,8 +172,9 @@ BENCHMARK(QTreeWidgetItemText)->Unit(benchmark::kMicrosecond)->MinTime(0.3);
 // "update_pending" counts moves after which the grid had something to repaint (it must stay 0).
 void SplitterMove(benchmark::State& state) {
     TObjectInspector* inspector = Inspector();
-    auto* object = new TCaptioned1000(nullptr);
-    inspector->SelectObject(object);
+    // On the stack: g++ 12 takes a control's destroying delete for a mismatch with new.
+    TCaptioned1000 object(nullptr);
+    inspector->SelectObject(&object);
     TPropGrid* grid = Peek::PropGrid(inspector);
     grid->Update();
     const int y = 20;
@@ -189,21 +191,20 @@ void SplitterMove(benchmark::State& state) {
     state.counters["update_pending"] = pending;
     grid->SetColWidths(0, 98);
     Drop(inspector);
-    delete object;
 }
 BENCHMARK(SplitterMove)->Unit(benchmark::kMicrosecond)->MinTime(0.3);
 
 // The reference: drawing one splitter line.
 void SplitterOneLine(benchmark::State& state) {
     TObjectInspector* inspector = Inspector();
-    auto* object = new TCaptioned1000(nullptr);
-    inspector->SelectObject(object);
+    // On the stack: g++ 12 takes a control's destroying delete for a mismatch with new.
+    TCaptioned1000 object(nullptr);
+    inspector->SelectObject(&object);
     TPropGrid* grid = Peek::PropGrid(inspector);
     grid->Update();
     for (auto _ : state)
         grid->DrawSizingLine(120);
     Drop(inspector);
-    delete object;
 }
 BENCHMARK(SplitterOneLine)->Unit(benchmark::kMicrosecond)->MinTime(0.3);
 

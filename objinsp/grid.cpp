@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <span>
 #include <utility>
 #include <vector>
 
 void TPropGrid::DeclareMessages(TMessageTable<TPropGrid>& t) {
-    t.On<&TPropGrid::WMWindowPosChanged>(WM_WINDOWPOSCHANGED).On<&TPropGrid::WMLButtonDblClk>(WM_LBUTTONDBLCLK);
+    t.On<&TPropGrid::WMWindowPosChanged>(WM_WINDOWPOSCHANGED)
+        .On<&TPropGrid::WMLButtonDblClk>(WM_LBUTTONDBLCLK);
 }
 
 TPropGrid::TPropGrid(TObjectInspector* inspector, TTabSheet* sheet) : TDrawGrid(inspector) {
@@ -96,17 +98,41 @@ int TPropGrid::EdgeAt(int x) {
 }
 
 void TPropGrid::DrawSizingLine(int x) {
+    const int at[] = {x};
+    DrawSizingLines(at);
+}
+
+void TPropGrid::DrawSizingLines(std::span<const int> xs) {
     TCanvas* canvas = Canvas();
-    TPen saved;
-    saved.Assign(canvas->Pen());
-    TScopeGuard restore{[&] { canvas->Pen()->Assign(&saved); }};
     TPen* pen = canvas->Pen();
+    // The canvas's own pen comes back afterwards; kept as values, not as a pen object of its own.
+    const TColor color = pen->Color();
+    const TPenMode mode = pen->Mode();
+    const TPenStyle style = pen->Style();
+    const int width = pen->Width();
+    TScopeGuard restore{[&] {
+        pen->SetStyle(style);
+        pen->SetWidth(width);
+        pen->SetColor(color);
+        pen->SetMode(mode);
+    }};
     pen->SetStyle(psSolid);
     pen->SetWidth(1);
     pen->SetColor(clWhite);
     pen->SetMode(pmXor);
-    canvas->MoveTo(x, 0);
-    canvas->LineTo(x, Height());
+    // Several lines to one drawing call: a move pays the context's set-up once for both of its lines.
+    constexpr size_t batch = 4;
+    for (size_t first = 0; first < xs.size(); first += batch) {
+        POINT ends[2 * batch];
+        DWORD counts[batch];
+        const size_t n = std::min(xs.size() - first, batch);
+        for (size_t i = 0; i < n; ++i) {
+            ends[2 * i] = POINT{xs[first + i], 0};
+            ends[2 * i + 1] = POINT{xs[first + i], Height()};
+            counts[i] = 2;
+        }
+        PolyPolyline(canvas->Handle(), ends, counts, DWORD(n));
+    }
 }
 
 void TPropGrid::EndSizing() {
@@ -166,8 +192,9 @@ void TPropGrid::MouseMove(TShiftState shift, int x, int y) {
         x = std::max(x, 32);
         x = std::min(x, Width() - 32);
         if (x != FSizingPos) {
-            DrawSizingLine(FSizingPos);
-            DrawSizingLine(x);
+            // The old line erased and the new one drawn under one pen.
+            const int lines[] = {FSizingPos, x};
+            DrawSizingLines(lines);
             FSizingPos = x;
         }
         return;

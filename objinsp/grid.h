@@ -10,6 +10,8 @@
 #include "platform/forms/comctrls.h"
 #include "platform/forms/grids.h"
 
+#include <span>
+
 #pragma GCC visibility push(default)
 
 class TObjectInspector;
@@ -67,6 +69,8 @@ public:
     int EdgeAt(int x);
     // The splitter line at x, XOR-drawn on the grid's canvas: drawing it again erases it.
     void DrawSizingLine(int x);
+    // The splitter lines at xs, in order, under one XOR pen; the canvas's pen is kept.
+    void DrawSizingLines(std::span<const int> xs);
     void EndSizing();
 
     // Row lists.

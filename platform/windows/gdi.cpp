@@ -716,15 +716,103 @@ std::vector<int> DashPattern(int style) {
     }
 }
 
+// A straight run of pixels shorter than this is plotted point by point with its neighbours.
+constexpr size_t MinFilledRun = 8;
+// Qt's raster engine hands a fill of 96 scan lines or more to its thread pool, which for a one-pixel
+// column costs far more than the pixels: tall columns are filled in pieces below that.
+constexpr int ColumnPiece = 95;
+
+// The length of the row or column of adjacent pixels starting at pts[i], stepping the same way.
+size_t RunAt(const std::vector<QPoint>& pts, size_t i) {
+    if (i + 1 >= pts.size()) return 1;
+    const QPoint step = pts[i + 1] - pts[i];
+    if (std::abs(step.x()) + std::abs(step.y()) != 1) return 1;
+    size_t n = 2;
+    while (i + n < pts.size() && pts[i + n] - pts[i + n - 1] == step)
+        ++n;
+    return n;
+}
+
+// Fills a straight row or column of pixels, [a, b] both included, with the mixed colour: tall columns in
+// pieces (see ColumnPiece).
+void FillRun(QPainter& p, QPoint a, QPoint b, QColor color) {
+    const QRect run(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                    QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
+    if (run.width() == 1)
+        for (int y = run.top(); y <= run.bottom(); y += ColumnPiece)
+            p.fillRect(QRect(run.left(), y, 1, std::min(ColumnPiece, run.bottom() + 1 - y)), color);
+    else
+        p.fillRect(run, color);
+}
+
 void PlotPoints(QPainter& p, const std::vector<QPoint>& pts, QColor color, int rop2) {
     if (pts.empty()) return;
     if (!SetMix(p, rop2, color)) return;
-    QPen pen(color);
-    pen.setWidth(1);
-    pen.setCosmetic(true);
-    p.setPen(pen);
-    p.setBrush(Qt::NoBrush);
-    p.drawPoints(pts.data(), int(pts.size()));
+    // Rows and columns of pixels (straight lines, the sides of frames, the steep or flat stretches of
+    // slanted lines) are filled as rectangles, the rest drawn as points. Every listed pixel is still
+    // mixed exactly once, so XOR and the other mixes come out as with points alone.
+    bool penSet = false;
+    size_t pending = 0; // the first of the points not yet drawn
+    auto drawPending = [&](size_t end) {
+        if (end == pending) return;
+        if (!penSet) {
+            QPen pen(color);
+            pen.setWidth(1);
+            pen.setCosmetic(true);
+            p.setPen(pen);
+            p.setBrush(Qt::NoBrush);
+            penSet = true;
+        }
+        p.drawPoints(pts.data() + pending, int(end - pending));
+    };
+    for (size_t i = 0; i < pts.size();) {
+        const size_t n = RunAt(pts, i);
+        if (n < MinFilledRun) {
+            i += n;
+            continue;
+        }
+        drawPending(i);
+        FillRun(p, pts[i], pts[i + n - 1], color);
+        i += n;
+        pending = i;
+    }
+    drawPending(pts.size());
+}
+
+// A solid one-pixel segment from a to b (b excluded) that is a row or a column, filled without a list of
+// its pixels: its part inside the drawable bounds (wide arithmetic, the ends being anywhere in the range
+// of int), the pixels the list would have held. False for a slanted segment.
+bool FillStraightSegment(const TDrawableBounds& bounds, QPainter& p, QPoint a, QPoint b, QColor color) {
+    if (a.x() != b.x() && a.y() != b.y()) return false;
+    if (a == b) return true;
+    int64_t x1 = a.x(), y1 = a.y(), x2 = b.x(), y2 = b.y();
+    // b is not drawn: the last pixel is the one before it.
+    if (x1 == x2)
+        y2 += y1 < y2 ? -1 : 1;
+    else
+        x2 += x1 < x2 ? -1 : 1;
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    x1 = std::max(x1, bounds.Left);
+    y1 = std::max(y1, bounds.Top);
+    x2 = std::min(x2, bounds.Right);
+    y2 = std::min(y2, bounds.Bottom);
+    if (x1 > x2 || y1 > y2) return true;
+    FillRun(p, QPoint(int(x1), int(y1)), QPoint(int(x2), int(y2)), color);
+    return true;
+}
+
+// Draws one-pixel segments (each end point excluded) with the context's solid pen: rows and columns
+// filled straight away, the pixels of slanted ones plotted together. forEach(segment) calls
+// segment(a, b) for every segment.
+template <class ForEach> void DrawSolidSegments(HDC dc, QPainter& p, ForEach forEach) {
+    QColor color = ColorRefToQColor(dc->Pen->Color);
+    if (!SetMix(p, dc->Rop2, color)) return;
+    TThinPath slanted(dc);
+    forEach([&](QPoint a, QPoint b) {
+        if (!FillStraightSegment(slanted.Bounds, p, a, b, color)) slanted.Line(a, b);
+    });
+    PlotPoints(p, slanted.Pixels, ColorRefToQColor(dc->Pen->Color), dc->Rop2);
 }
 
 // Draws a path of one-pixel segments with the context's pen: each pixel once, the dash pattern
@@ -785,7 +873,9 @@ BOOL LineTo(HDC dc, int x, int y) {
     dc->PenPos = {x, y};
     if (!Drawable(dc) || !dc->Pen || dc->Pen->Style == PS_NULL) return true;
     TDrawing d(dc);
-    if (ThinPen(dc->Pen)) {
+    if (ThinPen(dc->Pen) && DashPattern(dc->Pen->Style).empty()) {
+        DrawSolidSegments(dc, d.P, [&](auto segment) { segment(a, b); });
+    } else if (ThinPen(dc->Pen)) {
         TThinPath path(dc);
         path.Line(a, b);
         DrawThinPath(dc, d.P, path);
@@ -817,6 +907,27 @@ BOOL Polyline(HDC dc, const POINT* points, int count) {
         }
     }
     dc->PenPos = saved;
+    return true;
+}
+
+BOOL PolyPolyline(HDC dc, const POINT* points, const DWORD* counts, DWORD count) {
+    if (!dc || !points || !counts) return false;
+    for (DWORD i = 0; i < count; ++i)
+        if (counts[i] < 2) return false;
+    if (!Drawable(dc) || !dc->Pen || dc->Pen->Style == PS_NULL) return true;
+    if (!ThinPen(dc->Pen) || !DashPattern(dc->Pen->Style).empty()) {
+        // Each polyline starts its own dash pattern.
+        for (DWORD i = 0; i < count; points += counts[i], ++i)
+            Polyline(dc, points, int(counts[i]));
+        return true;
+    }
+    // A solid pen draws every segment of every polyline in one go.
+    TDrawing d(dc);
+    DrawSolidSegments(dc, d.P, [&](auto segment) {
+        for (DWORD i = 0; i < count; points += counts[i], ++i)
+            for (DWORD j = 1; j < counts[i]; ++j)
+                segment(QPoint(points[j - 1].X, points[j - 1].Y), QPoint(points[j].X, points[j].Y));
+    });
     return true;
 }
 

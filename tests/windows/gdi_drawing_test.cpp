@@ -5,6 +5,7 @@
 
 #include <QImage>
 
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -132,6 +133,62 @@ TEST_F(Surface, XorLineTwiceRestoresEveryPixel) {
     EXPECT_EQ(Image, before);
     SelectObject(DC, old);
     DeleteObject(pen);
+}
+
+// Every pixel of a one-pixel line from a to b, b excluded, stepped as Win32 does.
+std::vector<QPoint> Bresenham(QPoint a, QPoint b) {
+    std::vector<QPoint> out;
+    const int dx = std::abs(b.x() - a.x()), dy = -std::abs(b.y() - a.y());
+    const int sx = a.x() < b.x() ? 1 : -1, sy = a.y() < b.y() ? 1 : -1;
+    int err = dx + dy;
+    for (QPoint p = a; p != b;) {
+        out.push_back(p);
+        const int e2 = 2 * err;
+        if (e2 >= dy) err += dy, p.rx() += sx;
+        if (e2 <= dx) err += dx, p.ry() += sy;
+    }
+    return out;
+}
+
+TEST_F(Surface, XorLinesMixEachOfTheirPixelsOnceInEveryDirection) {
+    // Rows and columns (both ways, taller than a fill piece, partly or wholly off the surface), steep and
+    // flat slants with long straight stretches, and short ones drawn point by point.
+    Make(140, 260);
+    for (int y = 0; y < Image.height(); ++y)
+        for (int x = 0; x < Image.width(); ++x)
+            Image.setPixel(x, y, qRgb(x, y & 0xFF, (x * y) & 0xFF));
+    const struct {
+        QPoint A, B;
+    } cases[] = {
+        {{5, 0}, {5, 250}},    {{7, 250}, {7, 3}},     {{0, 9}, {139, 9}},    {{139, 11}, {0, 11}},
+        {{9, -50}, {9, 400}},  {{-30, 13}, {200, 13}}, {{150, 5}, {150, 90}}, {{11, 300}, {11, 270}},
+        {{20, 20}, {23, 240}}, {{20, 30}, {130, 33}},  {{130, 40}, {20, 52}}, {{40, 60}, {47, 64}},
+        {{60, 70}, {61, 71}},  {{70, 80}, {70, 81}},   {{80, 90}, {80, 90}},  {{100, 255}, {90, 100}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "(" << c.A.x() << ", " << c.A.y() << ") to (" << c.B.x() << ", " << c.B.y() << ")");
+        QImage expected = Image.copy();
+        for (const QPoint p : Bresenham(c.A, c.B))
+            if (expected.rect().contains(p)) expected.setPixel(p, expected.pixel(p) ^ 0xFFFFFF);
+        const QImage before = Image.copy();
+        HPEN pen = CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
+        HPEN old = SelectObject(DC, pen);
+        SetROP2(DC, R2_XORPEN);
+        MoveToEx(DC, c.A.x(), c.A.y(), nullptr);
+        LineTo(DC, c.B.x(), c.B.y());
+        EXPECT_EQ(Image, expected);
+        // Twice more through one call: the line is drawn and erased again.
+        const POINT ends[] = {{c.A.x(), c.A.y()}, {c.B.x(), c.B.y()}, {c.A.x(), c.A.y()}, {c.B.x(), c.B.y()}};
+        const DWORD counts[] = {2, 2};
+        PolyPolyline(DC, ends, counts, 2);
+        EXPECT_EQ(Image, expected);
+        MoveToEx(DC, c.A.x(), c.A.y(), nullptr);
+        LineTo(DC, c.B.x(), c.B.y());
+        EXPECT_EQ(Image, before);
+        SelectObject(DC, old);
+        DeleteObject(pen);
+    }
 }
 
 TEST_F(Surface, LineExcludesItsEndPointAndMovesThePen) {

@@ -1,108 +1,125 @@
 // The inspector's costs beside a plain QTreeWidget measured in the same run: building rows for a
-// selection, expanding and collapsing, refreshing values, repainting, and the heap bytes of a row.
+// selection, expanding and collapsing, refreshing values, repainting, and the memory of a row.
 #include "objinsp/registrations.h"
 #include "objinsp/window.h"
 #include "platform/designer/startup.h"
 #include "platform/rtl/slab.h"
+#include "platform/windows/gdi_p.h"
 #include "tests/objinsp/access.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QImage>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 #include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
+#include <fstream>
 #include <malloc.h>
-#include <new>
+#include <set>
+#include <spawn.h>
+#include <string>
+#include <string_view>
+#include <sys/wait.h>
+#include <unistd.h>
 
 // ---------------------------------------------------------------------------------------------------
-// Heap accounting: every operator new of the process (Qt's too) counts its usable bytes, so that the
-// live bytes before and after a selection give what its rows hold.
+// Heap accounting. The C library's allocation functions are replaced in this executable and forward to
+// glibc's own entry points; the shared libraries' calls (Qt's, the standard library's operator new and
+// its aligned forms, which end in malloc and aligned_alloc) reach them through symbol interposition, so
+// every heap block of the process is counted, with its usable bytes, while it lives. Interposing rather
+// than taking mallinfo2() deltas: mallinfo2 counts the blocks parked in glibc's per-thread caches as in
+// use, so its deltas move with what happened to be freed just before, and it counts no calls.
+
+extern "C" {
+void* __libc_malloc(size_t size);
+void* __libc_calloc(size_t count, size_t size);
+void* __libc_realloc(void* p, size_t size);
+void* __libc_memalign(size_t alignment, size_t size);
+void __libc_free(void* p);
+}
 
 namespace {
 std::atomic<int64_t> liveBytes{0};
 std::atomic<int64_t> allocations{0};
 
-void* CountedAlloc(size_t size) {
-    void* p = std::malloc(size ? size : 1);
-    if (!p) throw std::bad_alloc();
-    liveBytes.fetch_add(static_cast<int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
-    allocations.fetch_add(1, std::memory_order_relaxed);
+void* Counted(void* p) noexcept {
+    if (p) {
+        liveBytes.fetch_add(static_cast<int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
+        allocations.fetch_add(1, std::memory_order_relaxed);
+    }
     return p;
 }
-void* CountedAlignedAlloc(size_t size, std::align_val_t align) {
-    void* p = std::aligned_alloc(static_cast<size_t>(align),
-                                 (size + static_cast<size_t>(align) - 1) & ~(static_cast<size_t>(align) - 1));
-    if (!p) throw std::bad_alloc();
-    liveBytes.fetch_add(static_cast<int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return p;
-}
-void CountedFree(void* p) noexcept {
-    if (!p) return;
-    liveBytes.fetch_sub(static_cast<int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
-    std::free(p);
+bool PowerOfTwo(size_t n) {
+    return n != 0 && (n & (n - 1)) == 0;
 }
 } // namespace
 
-void* operator new(size_t size) {
-    return CountedAlloc(size);
+#define TAVRIN_INTERPOSED extern "C" __attribute__((visibility("default")))
+
+TAVRIN_INTERPOSED void* malloc(size_t size) noexcept {
+    return Counted(__libc_malloc(size));
 }
-void* operator new[](size_t size) {
-    return CountedAlloc(size);
+TAVRIN_INTERPOSED void* calloc(size_t count, size_t size) noexcept {
+    return Counted(__libc_calloc(count, size));
 }
-void* operator new(size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return CountedAlloc(size);
-    } catch (...) {
+TAVRIN_INTERPOSED void* realloc(void* p, size_t size) noexcept {
+    if (!p) return Counted(__libc_realloc(nullptr, size));
+    const auto old = static_cast<int64_t>(malloc_usable_size(p));
+    void* q = __libc_realloc(p, size);
+    if (q) {
+        liveBytes.fetch_add(static_cast<int64_t>(malloc_usable_size(q)) - old, std::memory_order_relaxed);
+        allocations.fetch_add(1, std::memory_order_relaxed);
+    } else if (size == 0) {
+        liveBytes.fetch_sub(old, std::memory_order_relaxed); // glibc frees the block
+    }
+    return q;
+}
+TAVRIN_INTERPOSED void* reallocarray(void* p, size_t count, size_t size) noexcept {
+    size_t bytes = 0;
+    if (__builtin_mul_overflow(count, size, &bytes)) {
+        errno = ENOMEM;
         return nullptr;
     }
+    return realloc(p, bytes);
 }
-void* operator new[](size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return CountedAlloc(size);
-    } catch (...) {
+TAVRIN_INTERPOSED void free(void* p) noexcept {
+    if (!p) return;
+    liveBytes.fetch_sub(static_cast<int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
+    __libc_free(p);
+}
+TAVRIN_INTERPOSED void* memalign(size_t alignment, size_t size) noexcept {
+    return Counted(__libc_memalign(alignment, size));
+}
+TAVRIN_INTERPOSED void* aligned_alloc(size_t alignment, size_t size) noexcept {
+    return Counted(__libc_memalign(alignment, size));
+}
+TAVRIN_INTERPOSED int posix_memalign(void** out, size_t alignment, size_t size) noexcept {
+    if (!PowerOfTwo(alignment) || alignment % sizeof(void*) != 0) return EINVAL;
+    void* p = Counted(__libc_memalign(alignment, size));
+    if (!p) return ENOMEM;
+    *out = p;
+    return 0;
+}
+TAVRIN_INTERPOSED void* valloc(size_t size) noexcept {
+    return Counted(__libc_memalign(static_cast<size_t>(sysconf(_SC_PAGESIZE)), size));
+}
+TAVRIN_INTERPOSED void* pvalloc(size_t size) noexcept {
+    const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    if (size > SIZE_MAX - page) {
+        errno = ENOMEM;
         return nullptr;
     }
-}
-void* operator new(size_t size, std::align_val_t align) {
-    return CountedAlignedAlloc(size, align);
-}
-void* operator new[](size_t size, std::align_val_t align) {
-    return CountedAlignedAlloc(size, align);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    CountedFree(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-    CountedFree(p);
-}
-void operator delete(void* p, size_t, std::align_val_t) noexcept {
-    CountedFree(p);
-}
-void operator delete[](void* p, size_t, std::align_val_t) noexcept {
-    CountedFree(p);
-}
-void operator delete(void* p) noexcept {
-    CountedFree(p);
-}
-void operator delete[](void* p) noexcept {
-    CountedFree(p);
-}
-void operator delete(void* p, size_t) noexcept {
-    CountedFree(p);
-}
-void operator delete[](void* p, size_t) noexcept {
-    CountedFree(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    CountedFree(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    CountedFree(p);
+    return Counted(__libc_memalign(page, (size + page - 1) & ~(page - 1)));
 }
 
 namespace {
@@ -265,6 +282,51 @@ class TTall100000 : public TTallFields {
     static void DeclareProperties(TPublish<TTall100000>& p) { PublishTall(p, 100000); }
 };
 
+// A class of 100,000 integer properties, each with a name and a value of its own, so that no two lines
+// of its grid show the same text and none shows a text drawn anywhere else in the run. They are read
+// through one accessor with an index (the value's place), as a class with an index specifier would.
+constexpr int FreshCount = 100000;
+class TFreshFields : public TComponent {
+public:
+    explicit TFreshFields(TComponent* owner = nullptr) : TComponent(owner), Values(FreshCount) {
+        for (int i = 0; i < FreshCount; ++i)
+            Values[static_cast<size_t>(i)] = 5000000 + 7 * i;
+    }
+    std::vector<int> Values;
+};
+class TIndexedInt : public TPropInfo {
+public:
+    TIndexedInt(std::string_view name, int index) : TPropInfo(name, TypeInfo<int>()), FIndex(index) {}
+    bool CanRead() const override { return true; }
+    bool CanWrite() const override { return true; }
+    int64_t GetOrd(TObject* obj) const override { return Field(obj); }
+    void SetOrd(TObject* obj, int64_t value) const override { Field(obj) = static_cast<int>(value); }
+
+private:
+    int& Field(TObject* obj) const {
+        return static_cast<TFreshFields*>(obj)->Values[static_cast<size_t>(FIndex)];
+    }
+    int FIndex;
+};
+// Its class information is written out rather than made by T_CLASS: the class publishes through its own
+// declaration function, which adds the indexed accessors (TPublish has no form for an index).
+void DeclareIndexed(TOwnProperties& own) {
+    for (int i = 0; i < FreshCount; ++i)
+        own.push_back(std::make_unique<TIndexedInt>(KeepName("Row" + std::to_string(100000 + i)), i));
+}
+class TFresh100000 : public TFreshFields {
+public:
+    using inherited = TComponent;
+    using TFreshFields::TFreshFields;
+    static TClass StaticClass() {
+        static const TClassInfo info("TFresh100000", TComponent::StaticClass(),
+                                     ::detail::FactoryOf<TFresh100000>(),
+                                     TClassDeclarations{&DeclareIndexed, nullptr});
+        return &info;
+    }
+    TClass ClassType() const override { return StaticClass(); }
+};
+
 // ---------------------------------------------------------------------------------------------------
 // Helpers.
 
@@ -272,8 +334,9 @@ class TTall100000 : public TTallFields {
 // property lists are made here, at their first look-up, so that no benchmark times their making.
 TObjectInspector* Inspector() {
     static TObjectInspector* inspector = [] {
-        for (TClass c : {TMix100::StaticClass(), TMix1000::StaticClass(), TMix10000::StaticClass(),
-                         TWide::StaticClass(), TTall1000::StaticClass(), TTall100000::StaticClass()})
+        for (TClass c :
+             {TMix100::StaticClass(), TMix1000::StaticClass(), TMix10000::StaticClass(), TWide::StaticClass(),
+              TTall1000::StaticClass(), TTall100000::StaticClass(), TFresh100000::StaticClass()})
             GetPropInfos(c);
         auto* w = NewForm<TObjectInspector>(nullptr);
         w->Show();
@@ -323,7 +386,7 @@ void ReadValues(const TPropertyEditor* editor, int& rows) {
         editor->GetProperties([&](std::unique_ptr<TPropertyEditor> sub) { ReadValues(sub.get(), rows); });
 }
 
-// A QTreeWidget of two columns, 220 × 600 like the inspector's grid, with count text rows.
+// A QTreeWidget of two columns, with count text rows.
 void FillTree(QTreeWidget& tree, int count) {
     tree.clear();
     QList<QTreeWidgetItem*> items;
@@ -337,15 +400,104 @@ void FillTree(QTreeWidget& tree, int count) {
     tree.addTopLevelItems(items);
 }
 
+// A shown QTreeWidget like the inspector's grid: its viewport as wide as the grid's client area and
+// 600 pixels high, its first column as wide, the grid's font, lines as high as the grid's (row and
+// line). The inspector is left as it is, so that no benchmark depends on which ran before it.
 std::unique_ptr<QTreeWidget> MakeTree() {
+    TPropGrid* grid = Peek::PropGrid(Inspector());
+    const QSize wanted(grid->ClientWidth(), 600);
     auto tree = std::make_unique<QTreeWidget>();
     tree->setColumnCount(2);
     tree->setHeaderHidden(true);
     tree->setUniformRowHeights(true);
     tree->setRootIsDecorated(true);
-    tree->resize(220, 600);
+    tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    tree->setFont(grid->Font()->Handle()->Font);
+    tree->setColumnWidth(0, grid->ColWidths(0) + 1);
+    tree->resize(wanted);
     tree->show();
+    for (int i = 0; i < 3 && tree->viewport()->size() != wanted; ++i)
+        tree->resize(tree->size() + wanted - tree->viewport()->size());
     return tree;
+}
+
+// Fills the tree with the texts the grid shows, line for line, each line as high as the grid's.
+void FillTreeLikeGrid(QTreeWidget& tree, TPropGrid* grid) {
+    tree.clear();
+    const QSize line(0, grid->DefaultRowHeight() + grid->GridLineWidth());
+    QList<QTreeWidgetItem*> items;
+    items.reserve(Peek::Rows(grid)->Count());
+    for (int i = 0; i < Peek::Rows(grid)->Count(); ++i) {
+        const TPropObject* row = grid->RowAt(i);
+        auto* item = new QTreeWidgetItem();
+        item->setText(0, QString::fromStdString(row->GetPropName()));
+        item->setText(1, QString::fromStdString(row->GetValueText()));
+        item->setSizeHint(0, line);
+        items.append(item);
+    }
+    tree.addTopLevelItems(items);
+}
+
+// The lines of the tree's viewport that show an item, whole or in part.
+int TreeLinesShown(QTreeWidget& tree) {
+    QWidget* view = tree.viewport();
+    int n = 0;
+    for (QModelIndex i = tree.indexAt(QPoint(0, 0)); i.isValid(); i = tree.indexBelow(i)) {
+        if (tree.visualRect(i).top() >= view->height()) break;
+        ++n;
+    }
+    return n;
+}
+
+// The lines a repaint of the grid paints: every cell drawn is counted by line, then handed on to the
+// inspector's own handler.
+struct TPaintedLines {
+    TDrawCellEvent Inner;
+    std::set<int> Lines;
+    void DrawCell(TObject* sender, int col, int row, TRect rect, TGridDrawState state) {
+        Lines.insert(row);
+        Inner(sender, col, row, rect, state);
+    }
+};
+int LinesPainted(TPropGrid* grid) {
+    TPaintedLines counter{grid->OnDrawCell(), {}};
+    grid->SetOnDrawCell(MethodOf<&TPaintedLines::DrawCell>(&counter));
+    grid->Repaint();
+    grid->SetOnDrawCell(counter.Inner);
+    return static_cast<int>(counter.Lines.size());
+}
+
+// What an update region of the grid covers: its pixels, and the cells (of the lines shown) it touches.
+struct TUpdateArea {
+    int64_t Pixels = 0;
+    int Cells = 0;
+    int Lines = 0;
+};
+TUpdateArea AreaOf(TPropGrid* grid, const QRegion& region) {
+    TUpdateArea area;
+    for (const QRect& r : region)
+        area.Pixels += int64_t(r.width()) * r.height();
+    std::set<int> lines;
+    const int end = std::min(grid->RowCount(), grid->TopRow() + grid->VisibleRowCount() + 1);
+    for (int row = grid->TopRow(); row < end; ++row)
+        for (int col = 0; col < grid->ColCount(); ++col) {
+            const TRect c = grid->CellRect(col, row);
+            if (region.intersects(QRect(c.Left, c.Top, c.Right - c.Left, c.Bottom - c.Top))) {
+                ++area.Cells;
+                lines.insert(row);
+            }
+        }
+    area.Lines = static_cast<int>(lines.size());
+    return area;
+}
+
+// The resident memory of this process, in bytes.
+int64_t ResidentBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::strtoll(line.c_str() + 6, nullptr, 10) * 1024;
+    return -1;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -460,54 +612,137 @@ void RefreshValues(benchmark::State& state) {
     FitGridTo600(inspector);
     grid->SetTopRow(0); // an earlier benchmark may have left the grid scrolled: keep First in view
     grid->Repaint();
-    int invalidated = 0;
+    TGdiRegion left; // what the last refresh asked to repaint
     for (auto _ : state) {
         if (change) ++object->First;
         inspector->RefreshValues();
         state.PauseTiming();
-        // What the refresh asked to repaint: the update rectangle's height in lines.
-        RECT r{};
-        if (GetUpdateRect(grid->Handle(), &r, FALSE)) invalidated = (r.Bottom - r.Top + 15) / 16;
+        GetUpdateRgn(grid->Handle(), &left, FALSE);
         ValidateRect(grid->Handle(), nullptr);
         state.ResumeTiming();
     }
+    const TUpdateArea area = AreaOf(grid, left.Region);
     const int shown = Peek::Rows(grid)->Count();
     state.counters["shown_rows"] = shown;
-    state.counters["lines_to_repaint"] = invalidated;
+    state.counters["pixels_to_repaint"] = double(area.Pixels);
+    state.counters["cells_to_repaint"] = area.Cells;
+    state.counters["lines_to_repaint"] = area.Lines;
     state.counters["per_row"] = benchmark::Counter(shown, benchmark::Counter::kIsIterationInvariantRate |
                                                               benchmark::Counter::kInvert);
     Drop(inspector);
 }
 BENCHMARK(RefreshValues)->ArgName("changed")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(0.3);
 
-// A full repaint of the 600-pixel grid showing a 10,000-row selection, painted at once.
+// A full repaint of the 600-pixel grid showing a 10,000-row selection, painted at once: the same lines
+// every time, so their texts come from the images kept of lines drawn before.
 void GridRepaint(benchmark::State& state) {
     TObjectInspector* inspector = Inspector();
     inspector->SelectObject(MixOf(10000));
     FitGridTo600(inspector);
     TPropGrid* grid = Peek::PropGrid(inspector);
     grid->SetTopRow(0);
+    const int painted = LinesPainted(grid);
     for (auto _ : state)
         grid->Repaint();
     state.counters["height"] = grid->ClientHeight();
-    state.counters["visible_rows"] = grid->VisibleRowCount();
+    state.counters["visible_rows"] = painted;
     Drop(inspector);
 }
 BENCHMARK(GridRepaint)->Unit(benchmark::kMicrosecond)->MinTime(0.3);
 
-// The baseline: a 600-pixel QTreeWidget of 10,000 rows rendering its view into an image.
+// The baseline: a QTreeWidget of the same size and font showing the same texts, line for line,
+// rendering its view into an image.
 void QTreeWidgetRepaint(benchmark::State& state) {
+    TObjectInspector* inspector = Inspector();
+    inspector->SelectObject(MixOf(10000));
+    FitGridTo600(inspector);
     auto tree = MakeTree();
-    FillTree(*tree, 10000);
+    FillTreeLikeGrid(*tree, Peek::PropGrid(inspector));
+    Drop(inspector);
     QWidget* view = tree->viewport();
     QImage image(view->size(), QImage::Format_RGB32);
     for (auto _ : state)
         view->render(&image);
     state.counters["height"] = view->height();
+    state.counters["visible_rows"] = TreeLinesShown(*tree);
 }
 BENCHMARK(QTreeWidgetRepaint)->Unit(benchmark::kMicrosecond)->MinTime(0.3);
 
-// Heap bytes held by the rows of a 10,000-property selection, and by a QTreeWidget's 10,000 rows.
+// Repaints of lines never painted before: each iteration scrolls (untimed, the scroll bar redrawn) a
+// 100,002-line grid to the view just below the last one shown, so that no line of the timed repaint
+// has been drawn in the run, then repaints the lines. The views go on from repetition to repetition; the run
+// stops with an error rather than show a line again. The kept images of lines stay as a program's would.
+int freshGridTop = 0;
+int freshTreeTop = 0;
+constexpr int FreshIterations = 400;
+
+void GridRepaintFresh(benchmark::State& state) {
+    TObjectInspector* inspector = Inspector();
+    TFresh100000 object;
+    inspector->SelectObject(&object);
+    FitGridTo600(inspector);
+    TPropGrid* grid = Peek::PropGrid(inspector);
+    grid->SetTopRow(freshGridTop);
+    const int painted = LinesPainted(grid); // the first view: a repaint of lines drawn for the first time
+    freshGridTop = grid->TopRow() + painted;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const int top = freshGridTop;
+        grid->SetTopRow(top);
+        if (grid->TopRow() != top) {
+            state.SkipWithError("no lines left that were never painted");
+            break;
+        }
+        freshGridTop = top + painted;
+        // The scroll bar's new thumb is drawn now (the tree's render below draws no scroll bar either);
+        // the lines are left to the repaint.
+        ValidateRect(grid->Handle(), nullptr);
+        UpdateWindow(grid->Handle());
+        state.ResumeTiming();
+        grid->Repaint();
+    }
+    state.counters["visible_rows"] = painted;
+    state.counters["grid_rows"] = Peek::Rows(grid)->Count();
+    Drop(inspector);
+}
+BENCHMARK(GridRepaintFresh)->Unit(benchmark::kMicrosecond)->Iterations(FreshIterations);
+
+// The baseline: a QTreeWidget of the same size and font showing the same texts, line for line, scrolled
+// (untimed) to the same views in the same order, each rendered into an image.
+void QTreeWidgetRepaintFresh(benchmark::State& state) {
+    TObjectInspector* inspector = Inspector();
+    TFresh100000 object;
+    inspector->SelectObject(&object);
+    FitGridTo600(inspector);
+    auto tree = MakeTree();
+    FillTreeLikeGrid(*tree, Peek::PropGrid(inspector));
+    Drop(inspector);
+    QWidget* view = tree->viewport();
+    QScrollBar* bar = tree->verticalScrollBar();
+    QImage image(view->size(), QImage::Format_RGB32);
+    bar->setValue(freshTreeTop);
+    view->render(&image);
+    const int painted = TreeLinesShown(*tree);
+    freshTreeTop = bar->value() + painted;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const int top = freshTreeTop;
+        bar->setValue(top);
+        if (bar->value() != top) {
+            state.SkipWithError("no lines left that were never painted");
+            break;
+        }
+        freshTreeTop = top + painted;
+        state.ResumeTiming();
+        view->render(&image);
+    }
+    state.counters["visible_rows"] = painted;
+    state.counters["tree_rows"] = tree->topLevelItemCount();
+}
+BENCHMARK(QTreeWidgetRepaintFresh)->Unit(benchmark::kMicrosecond)->Iterations(FreshIterations);
+
+// Heap bytes held by the rows of a 10,000-property selection, and by a QTreeWidget's 10,000 rows, in
+// this process: measured after the first selection, from a trimmed pool.
 void MemoryPerRow(benchmark::State& state) {
     TObjectInspector* inspector = Inspector();
     TMixFields* object = MixOf(10000);
@@ -535,15 +770,114 @@ BENCHMARK(MemoryPerRow)->Iterations(3)->Unit(benchmark::kMillisecond);
 void QTreeWidgetMemoryPerRow(benchmark::State& state) {
     auto tree = MakeTree();
     int64_t bytes = 0;
+    int64_t allocated = 0;
     for (auto _ : state) {
         tree->clear();
         const int64_t before = liveBytes.load();
+        const int64_t allocatedBefore = allocations.load();
         FillTree(*tree, 10000);
         bytes = liveBytes.load() - before;
+        allocated = allocations.load() - allocatedBefore;
     }
     state.counters["bytes_per_row"] = double(bytes) / 10000;
+    state.counters["allocations_per_row"] = double(allocated) / 10000;
 }
 BENCHMARK(QTreeWidgetMemoryPerRow)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The first selection, or the first filling of a tree, in a fresh process: this program run again
+// with --fresh-process=SIDE, which builds it once and prints what it added (heap bytes, allocations,
+// resident bytes, shown and built rows).
+struct TFreshFigures {
+    int64_t Heap = 0;
+    int64_t Allocations = 0;
+    int64_t Resident = 0;
+    int Shown = 0;
+    int Built = 0;
+};
+
+constexpr std::string_view FreshFlag = "--fresh-process=";
+
+int RunFreshProcess(std::string_view side) {
+    TFreshFigures f;
+    if (side == "inspector") {
+        TObjectInspector* inspector = Inspector();
+        TMixFields* object = MixOf(10000);
+        QApplication::processEvents();
+        const int64_t heap = liveBytes.load(), calls = allocations.load(), resident = ResidentBytes();
+        inspector->SelectObject(object);
+        f = {liveBytes.load() - heap, allocations.load() - calls, ResidentBytes() - resident,
+             Peek::Rows(Peek::PropGrid(inspector))->Count(),
+             CountRows(Peek::TopRows(Peek::PropGrid(inspector)))};
+    } else if (side == "tree") {
+        auto tree = MakeTree();
+        QApplication::processEvents();
+        const int64_t heap = liveBytes.load(), calls = allocations.load(), resident = ResidentBytes();
+        FillTree(*tree, 10000);
+        f = {liveBytes.load() - heap, allocations.load() - calls, ResidentBytes() - resident, 10000, 10000};
+    } else {
+        return 2;
+    }
+    std::printf("%lld %lld %lld %d %d\n", static_cast<long long>(f.Heap),
+                static_cast<long long>(f.Allocations), static_cast<long long>(f.Resident), f.Shown, f.Built);
+    std::fflush(stdout);
+    std::_Exit(0); // the figures are out: nothing of the teardown matters
+}
+
+bool MeasureInFreshProcess(const std::string& side, TFreshFigures& out) {
+    char exe[PATH_MAX] = {};
+    if (readlink("/proc/self/exe", exe, sizeof exe - 1) <= 0) return false;
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    std::string flag = std::string(FreshFlag) + side;
+    char* argv[] = {exe, flag.data(), nullptr};
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, exe, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; spawned == 0 && (n = read(fds[0], buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    close(fds[0]);
+    if (spawned != 0) return false;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    long long heap = 0, calls = 0, resident = 0;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+           std::sscanf(text.c_str(), "%lld %lld %lld %d %d", &heap, &calls, &resident, &out.Shown,
+                       &out.Built) == 5 &&
+           (out.Heap = heap, out.Allocations = calls, out.Resident = resident,
+            out.Shown > 0 && out.Built > 0);
+}
+
+void FreshProcessMemory(benchmark::State& state, const std::string& side) {
+    TFreshFigures f;
+    for (auto _ : state)
+        if (!MeasureInFreshProcess(side, f)) {
+            state.SkipWithError("the fresh process gave no figures");
+            return;
+        }
+    state.counters["heap_bytes_per_shown_row"] = double(f.Heap) / f.Shown;
+    state.counters["heap_bytes_per_built_row"] = double(f.Heap) / f.Built;
+    state.counters["allocations_per_built_row"] = double(f.Allocations) / f.Built;
+    state.counters["resident_bytes_per_shown_row"] = double(f.Resident) / f.Shown;
+    state.counters["resident_bytes_per_built_row"] = double(f.Resident) / f.Built;
+}
+BENCHMARK_CAPTURE(FreshProcessMemory, inspector, std::string("inspector"))
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FreshProcessMemory, tree, std::string("tree"))
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -553,6 +887,8 @@ int main(int argc, char** argv) {
     Application->Initialize();
     DsgnIntfInitialization();
     ObjInspInitialization();
+    if (argc == 2 && std::string_view(argv[1]).starts_with(FreshFlag))
+        return RunFreshProcess(std::string_view(argv[1]).substr(FreshFlag.size()));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

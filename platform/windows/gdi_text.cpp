@@ -6,12 +6,15 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QRawFont>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <tuple>
@@ -40,6 +43,29 @@ struct TFontFace {
         }
     };
 
+    // A printable ASCII character drawn alone: its ink as one bit per pixel, at Offset from the pen's
+    // top left corner, and its advance. Usable: all ink fully on or off, inside the room given, and
+    // a whole number of pixels of advance.
+    struct TGlyph {
+        bool Usable = false;
+        int Advance = 0;
+        QPoint Offset;
+        int Width = 0;
+        int Height = 0;
+        std::vector<std::uint8_t> Bits; // Width × Height, row by row
+    };
+    static constexpr int FirstComposed = 0x20;
+    static constexpr int ComposedCount = 0x7F - FirstComposed;
+    // What composing lines of kept glyphs needs, made once per face (ComposeLine).
+    struct TComposer {
+        bool Able = false; // the face's lines can be composed at all
+        TGlyph Glyphs[ComposedCount];
+        // Characters whose glyph the face's layout tables may change or move (Alone), and pairs
+        // that may join into a ligature (Pairs, first × ComposedCount + next).
+        std::vector<bool> Alone = std::vector<bool>(ComposedCount);
+        std::vector<bool> Pairs = std::vector<bool>(ComposedCount * ComposedCount);
+    };
+
     explicit TFontFace(const QFont& font)
         : Font(font), Metrics(font), Ascent(Metrics.ascent()), Descent(Metrics.descent()) {}
     QFont Font;
@@ -48,6 +74,7 @@ struct TFontFace {
     int Descent;
     std::unordered_map<TLineKey, TLine, TLineHash> Lines;
     qsizetype LineBytes = 0; // pixels held by Lines
+    std::unique_ptr<TComposer> Composer;
 };
 
 namespace {
@@ -340,6 +367,37 @@ int InkRoom(const TFontFace& face) {
 // The kept lines of a face hold at most this many bytes of images.
 constexpr qsizetype MaxLineBytes = 4 << 20;
 
+// Text drawn once white on black by the text engine, on an image like the surfaces drawn on, with
+// `room` pixels around its advance and height, the pen at (room, room) from the top left.
+QImage DrawnAlone(const TFontFace& face, const QString& text, int room) {
+    QImage mask(face.Metrics.horizontalAdvance(text) + 2 * room, face.Ascent + face.Descent + 2 * room,
+                QImage::Format_RGB32);
+    mask.fill(0xFF000000);
+    QPainter p(&mask);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::TextAntialiasing, false);
+    p.setFont(face.Font);
+    p.setPen(Qt::white);
+    p.drawText(QPoint(room, room + face.Ascent), text);
+    return mask;
+}
+
+// The ink of a mask drawn by DrawnAlone; false when a pixel is partly covered or the ink reaches the
+// mask's edge (it may reach further), so that the text cannot be kept as an image.
+bool InkOf(const QImage& mask, QRect& ink) {
+    ink = QRect();
+    for (int y = 0; y < mask.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+        for (int x = 0; x < mask.width(); ++x) {
+            if (row[x] == 0xFF000000) continue;
+            if (row[x] != 0xFFFFFFFF) return false;
+            ink |= QRect(x, y, 1, 1);
+        }
+    }
+    return ink.isEmpty() || (ink.left() > 0 && ink.top() > 0 && ink.right() < mask.width() - 1 &&
+                             ink.bottom() < mask.height() - 1);
+}
+
 // Makes the image of a line: drawn once white on black on an image like the surfaces drawn on, so
 // the glyphs come out as they would there; kept only if every pixel is fully on or off. A line whose
 // drawing image would outgrow what the kept lines may hold (tall characters, up to the largest font
@@ -353,34 +411,13 @@ void BuildLine(TFontFace& face, const QString& text, QRgb color, TFontFace::TLin
         line.Direct = true;
         return;
     }
-    QImage mask(int(width), int(height), QImage::Format_RGB32);
-    mask.fill(0xFF000000);
-    {
-        QPainter p(&mask);
-        p.setRenderHint(QPainter::Antialiasing, false);
-        p.setRenderHint(QPainter::TextAntialiasing, false);
-        p.setFont(face.Font);
-        p.setPen(Qt::white);
-        p.drawText(QPoint(room, room + face.Ascent), text);
-    }
+    const QImage mask = DrawnAlone(face, text, int(room));
     QRect ink;
-    for (int y = 0; y < mask.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
-        for (int x = 0; x < mask.width(); ++x) {
-            if (row[x] == 0xFF000000) continue;
-            if (row[x] != 0xFFFFFFFF) {
-                line.Direct = true;
-                return;
-            }
-            ink |= QRect(x, y, 1, 1);
-        }
-    }
-    if (ink.isEmpty()) return;
-    if (ink.left() == 0 || ink.top() == 0 || ink.right() == mask.width() - 1 ||
-        ink.bottom() == mask.height() - 1) {
+    if (!InkOf(mask, ink)) {
         line.Direct = true;
         return;
     }
+    if (ink.isEmpty()) return;
     line.Image = QImage(ink.size(), QImage::Format_ARGB32_Premultiplied);
     const QRgb on = color | 0xFF000000;
     for (int y = 0; y < ink.height(); ++y) {
@@ -393,8 +430,357 @@ void BuildLine(TFontFace& face, const QString& text, QRgb color, TFontFace::TLin
     face.LineBytes += line.Image.sizeInBytes();
 }
 
+// ---------------------------------------------------------------------------------------------------
+// Lines composed of kept glyphs. A line of printable ASCII drawn for the first time is put together
+// from its characters' glyphs drawn alone, each at the sum of the advances before it, instead of
+// being laid out by the text engine, which is most of the cost of a line drawn once. That gives the
+// engine's pixels where the line's layout is the plain row of its characters' glyphs: no ligature,
+// contextual form or positioning from the font's layout tables, no kerning, spacing or decoration.
+// The tables say which characters (and which pairs, for ligatures) a feature the engine applies
+// unasked may touch: lines holding them are laid out by the engine as before, and so is every line
+// of a face whose tables cannot be read through, or whose sample lines do not come out exactly as
+// the engine draws them.
+
+// Reads big-endian fields of a font table; a read outside the table fails the reader.
+class TTableReader {
+public:
+    explicit TTableReader(const QByteArray& table) : Data(table) {}
+    bool Ok() const { return Good; }
+    void Fail() { Good = false; }
+    std::uint16_t U16(qsizetype at) {
+        if (at < 0 || at + 2 > Data.size()) {
+            Good = false;
+            return 0;
+        }
+        const auto* p = reinterpret_cast<const std::uint8_t*>(Data.constData()) + at;
+        return std::uint16_t(p[0] << 8 | p[1]);
+    }
+    std::uint32_t U32(qsizetype at) { return std::uint32_t(U16(at)) << 16 | U16(at + 2); }
+
+private:
+    const QByteArray& Data;
+    bool Good = true;
+};
+
+// The index of glyph in the coverage table at `at`, or -1 when it is not covered.
+int CoverageIndex(TTableReader& r, qsizetype at, std::uint16_t glyph) {
+    const int format = r.U16(at);
+    const int count = r.U16(at + 2);
+    if (format == 1) {
+        for (int i = 0; i < count && r.Ok(); ++i)
+            if (r.U16(at + 4 + 2 * i) == glyph) return i;
+    } else if (format == 2) {
+        for (int i = 0; i < count && r.Ok(); ++i) {
+            const qsizetype range = at + 4 + 6 * qsizetype(i);
+            const int first = r.U16(range), last = r.U16(range + 2);
+            if (glyph >= first && glyph <= last) return r.U16(range + 4) + (glyph - first);
+        }
+    } else {
+        r.Fail();
+    }
+    return -1;
+}
+
+// Whether the text engine applies a feature of this tag to a horizontal line of Latin text without
+// being asked: all but those it leaves off unless asked (and kerning, which our fonts turn off).
+bool AppliedUnasked(std::uint32_t tag, bool kerning) {
+    auto is = [tag](const char(&t)[5]) {
+        return tag == (std::uint32_t(std::uint8_t(t[0])) << 24 | std::uint32_t(std::uint8_t(t[1])) << 16 |
+                       std::uint32_t(std::uint8_t(t[2])) << 8 | std::uint8_t(t[3]));
+    };
+    if (is("kern")) return kerning;
+    static constexpr const char offTags[][5] = {
+        "aalt", "afrc", "c2pc", "c2sc", "case", "cpsp", "cswh", "dlig", "dnom", "expt", "frac",
+        "fwid", "halt", "hist", "hlig", "hwid", "ital", "jp04", "jp78", "jp83", "jp90", "lnum",
+        "nalt", "numr", "onum", "ordn", "ornm", "palt", "pcap", "pnum", "pwid", "qwid", "ruby",
+        "salt", "sinf", "smcp", "smpl", "subs", "sups", "swsh", "titl", "tnum", "trad", "twid",
+        "unic", "valt", "vert", "vhal", "vkna", "vkrn", "vpal", "vrt2", "vrtr", "zero"};
+    for (const auto& t : offTags)
+        if (is(t)) return false;
+    const char c0 = char(tag >> 24), c1 = char(tag >> 16);
+    // Stylistic sets and character variants.
+    return !((c0 == 's' && c1 == 's') || (c0 == 'c' && c1 == 'v'));
+}
+
+// Marks in `composer` the characters, and the pairs, that a lookup of a layout table (GSUB when
+// `substitution`, else GPOS) applied unasked may change or move; `glyphs` are the characters' glyphs.
+// False when the table cannot be read through.
+bool MarkLayoutTriggers(const QByteArray& table, bool substitution, bool kerning, const std::uint16_t* glyphs,
+                        TFontFace::TComposer& c) {
+    constexpr int n = TFontFace::ComposedCount;
+    if (table.isEmpty()) return true;
+    TTableReader r(table);
+    if (r.U16(0) != 1) return false;
+    const qsizetype scripts = r.U16(4), features = r.U16(6), lookups = r.U16(8);
+    const int featureCount = r.U16(features);
+    std::vector<bool> feature(size_t(featureCount), false);
+    for (int i = 0; i < featureCount && r.Ok(); ++i)
+        feature[size_t(i)] = AppliedUnasked(r.U32(features + 2 + 6 * qsizetype(i)), kerning);
+    // A language's required feature applies whatever its tag.
+    auto required = [&](qsizetype langSys) {
+        const int index = r.U16(langSys + 2);
+        if (index == 0xFFFF) return;
+        if (index >= featureCount)
+            r.Fail();
+        else
+            feature[size_t(index)] = true;
+    };
+    const int scriptCount = r.U16(scripts);
+    for (int i = 0; i < scriptCount && r.Ok(); ++i) {
+        const qsizetype script = scripts + r.U16(scripts + 2 + 6 * qsizetype(i) + 4);
+        if (const int def = r.U16(script)) required(script + def);
+        const int langCount = r.U16(script + 2);
+        for (int j = 0; j < langCount && r.Ok(); ++j)
+            required(script + r.U16(script + 4 + 6 * qsizetype(j) + 4));
+    }
+    const int lookupCount = r.U16(lookups);
+    std::vector<bool> used(size_t(lookupCount), false);
+    for (int i = 0; i < featureCount && r.Ok(); ++i) {
+        if (!feature[size_t(i)]) continue;
+        const qsizetype f = features + r.U16(features + 2 + 6 * qsizetype(i) + 4);
+        const int count = r.U16(f + 2);
+        for (int j = 0; j < count && r.Ok(); ++j) {
+            const int index = r.U16(f + 4 + 2 * qsizetype(j));
+            if (index >= lookupCount)
+                r.Fail();
+            else
+                used[size_t(index)] = true;
+        }
+    }
+    auto alone = [&](qsizetype coverage) {
+        for (int ch = 0; ch < n && r.Ok(); ++ch)
+            if (glyphs[ch] && CoverageIndex(r, coverage, glyphs[ch]) >= 0) c.Alone[size_t(ch)] = true;
+    };
+    const int extension = substitution ? 7 : 9;
+    for (int i = 0; i < lookupCount && r.Ok(); ++i) {
+        if (!used[size_t(i)]) continue;
+        const qsizetype lookup = lookups + r.U16(lookups + 2 + 2 * qsizetype(i));
+        const int kind = r.U16(lookup), flags = r.U16(lookup + 2), subtables = r.U16(lookup + 4);
+        for (int k = 0; k < subtables && r.Ok(); ++k) {
+            qsizetype st = lookup + r.U16(lookup + 6 + 2 * qsizetype(k));
+            int type = kind;
+            if (type == extension) {
+                if (r.U16(st) != 1) return false;
+                type = r.U16(st + 2);
+                st += qsizetype(r.U32(st + 4));
+                if (type == extension) return false;
+            }
+            const int format = r.U16(st);
+            const bool contextual = substitution ? (type == 5 || type == 6) : (type == 7 || type == 8);
+            if (contextual) {
+                // The lookup starts where its first input glyph is.
+                const bool chained = type == (substitution ? 6 : 8);
+                if (format == 1 || format == 2) {
+                    alone(st + r.U16(st + 2));
+                } else if (format == 3 && !chained) {
+                    if (r.U16(st + 2) == 0) return false;
+                    alone(st + r.U16(st + 6));
+                } else if (format == 3) {
+                    const qsizetype back = r.U16(st + 2);
+                    if (r.U16(st + 4 + 2 * back) == 0) return false;
+                    alone(st + r.U16(st + 6 + 2 * back));
+                } else {
+                    return false;
+                }
+            } else if (substitution && type == 4 && format == 1 && (flags & 0xFF1E) == 0) {
+                // Ligatures matched glyph by glyph: only a character followed by its second component
+                // can start one (one of a single component replaces the character alone).
+                const qsizetype coverage = st + r.U16(st + 2);
+                const int sets = r.U16(st + 4);
+                for (int ch = 0; ch < n && r.Ok(); ++ch) {
+                    const int index = glyphs[ch] ? CoverageIndex(r, coverage, glyphs[ch]) : -1;
+                    if (index < 0) continue;
+                    if (index >= sets) return false;
+                    const qsizetype set = st + r.U16(st + 6 + 2 * qsizetype(index));
+                    const int ligatures = r.U16(set);
+                    for (int m = 0; m < ligatures && r.Ok(); ++m) {
+                        const qsizetype lig = set + r.U16(set + 2 + 2 * qsizetype(m));
+                        if (r.U16(lig + 2) < 2) {
+                            c.Alone[size_t(ch)] = true;
+                            continue;
+                        }
+                        const std::uint16_t second = r.U16(lig + 4);
+                        for (int next = 0; next < n; ++next)
+                            if (glyphs[next] == second) c.Pairs[size_t(ch * n + next)] = true;
+                    }
+                }
+            } else if ((substitution && type >= 1 && type <= 8) ||
+                       (!substitution && type >= 1 && type <= 6)) {
+                // Every other kind of lookup applies where a glyph of its coverage is.
+                alone(st + r.U16(st + 2));
+            } else {
+                return false;
+            }
+        }
+    }
+    return r.Ok();
+}
+
+// Marks the characters whose glyph the glyph definition table classes as a mark: the engine gives
+// marks no advance. False when the table cannot be read through.
+bool MarkGlyphClassTriggers(const QByteArray& table, const std::uint16_t* glyphs, TFontFace::TComposer& c) {
+    if (table.isEmpty()) return true;
+    TTableReader r(table);
+    const qsizetype defs = r.U16(4);
+    if (!defs) return r.Ok();
+    const int format = r.U16(defs);
+    for (int ch = 0; ch < TFontFace::ComposedCount && r.Ok(); ++ch) {
+        const int g = glyphs[ch];
+        int cls = 0;
+        if (format == 1) {
+            const int first = r.U16(defs + 2), count = r.U16(defs + 4);
+            if (g >= first && g < first + count) cls = r.U16(defs + 6 + 2 * qsizetype(g - first));
+        } else if (format == 2) {
+            const int ranges = r.U16(defs + 2);
+            for (int i = 0; i < ranges && r.Ok() && !cls; ++i) {
+                const qsizetype range = defs + 4 + 6 * qsizetype(i);
+                if (g >= r.U16(range) && g <= r.U16(range + 2)) cls = r.U16(range + 4);
+            }
+        } else {
+            return false;
+        }
+        if (cls == 3) c.Alone[size_t(ch)] = true;
+    }
+    return r.Ok();
+}
+
+// Composes text of composable characters onto a line image like BuildLine's; false when a character
+// or a pair of the text is not composable.
+bool Compose(const TFontFace::TComposer& c, const QString& text, QRgb color, TFontFace::TLine& line) {
+    constexpr int n = TFontFace::ComposedCount;
+    QRect ink;
+    int pen = 0, previous = -1;
+    for (const QChar ch : text) {
+        const int i = int(ch.unicode()) - TFontFace::FirstComposed;
+        if (i < 0 || i >= n) return false;
+        const TFontFace::TGlyph& g = c.Glyphs[i];
+        if (!g.Usable || c.Alone[size_t(i)] || (previous >= 0 && c.Pairs[size_t(previous * n + i)]))
+            return false;
+        if (g.Width > 0) ink |= QRect(pen + g.Offset.x(), g.Offset.y(), g.Width, g.Height);
+        pen += g.Advance;
+        previous = i;
+    }
+    line.Built = true;
+    if (ink.isEmpty()) return true;
+    line.Image = QImage(ink.size(), QImage::Format_ARGB32_Premultiplied);
+    line.Image.fill(0);
+    line.Offset = ink.topLeft();
+    const QRgb on = color | 0xFF000000;
+    uchar* const bits = line.Image.bits();
+    const qsizetype stride = line.Image.bytesPerLine();
+    pen = 0;
+    for (const QChar ch : text) {
+        const TFontFace::TGlyph& g = c.Glyphs[int(ch.unicode()) - TFontFace::FirstComposed];
+        const QPoint at = QPoint(pen, 0) + g.Offset - ink.topLeft();
+        for (int y = 0; y < g.Height; ++y) {
+            auto* to = reinterpret_cast<QRgb*>(bits + (at.y() + y) * stride) + at.x();
+            const std::uint8_t* from = g.Bits.data() + size_t(y) * size_t(g.Width);
+            for (int x = 0; x < g.Width; ++x)
+                if (from[x]) to[x] = on;
+        }
+        pen += g.Advance;
+    }
+    return true;
+}
+
+// Whether text composed looks exactly as the text engine draws it.
+bool ComposesAsDrawn(const TFontFace& face, const TFontFace::TComposer& c, const QString& text) {
+    TFontFace::TLine line;
+    if (!Compose(c, text, 0xFFFFFF, line)) return false;
+    const int room = InkRoom(face);
+    const QImage drawn = DrawnAlone(face, text, room);
+    QImage composed(drawn.size(), QImage::Format_RGB32);
+    composed.fill(0xFF000000);
+    if (!line.Image.isNull()) {
+        QPainter p(&composed);
+        p.drawImage(QPoint(room, room) + line.Offset, line.Image);
+    }
+    return composed == drawn;
+}
+
+// Makes the face's composer: its characters drawn alone, what its layout tables may change, and the
+// check of two sample lines of every composable character against the text engine.
+std::unique_ptr<TFontFace::TComposer> MakeComposer(const TFontFace& face) {
+    constexpr int n = TFontFace::ComposedCount;
+    auto c = std::make_unique<TFontFace::TComposer>();
+    const QFont& font = face.Font;
+    // Text of a typed size can be as tall as the screen: only text of sizes read in lines is composed,
+    // so that drawing the characters alone stays cheap.
+    constexpr int MaxComposedHeight = 64;
+    if (face.Ascent + face.Descent > MaxComposedHeight) return c;
+    if (font.underline() || font.strikeOut() || font.overline() || font.letterSpacing() != 0 ||
+        font.wordSpacing() != 0 || font.capitalization() != QFont::MixedCase ||
+        (font.stretch() != QFont::AnyStretch && font.stretch() != QFont::Unstretched))
+        return c;
+    const QRawFont raw = QRawFont::fromFont(font);
+    if (!raw.isValid()) return c;
+    for (const char* aat : {"morx", "mort", "kerx", "trak"})
+        if (!raw.fontTable(aat).isEmpty()) return c;
+    QString all;
+    for (int i = 0; i < n; ++i)
+        all += QChar(TFontFace::FirstComposed + i);
+    const QList<quint32> indexes = raw.glyphIndexesForString(all);
+    if (indexes.size() != n) return c;
+    std::uint16_t glyphs[n];
+    for (int i = 0; i < n; ++i)
+        glyphs[i] = indexes[i] > 0xFFFF ? 0 : std::uint16_t(indexes[i]);
+    if (!MarkLayoutTriggers(raw.fontTable("GSUB"), true, font.kerning(), glyphs, *c) ||
+        !MarkLayoutTriggers(raw.fontTable("GPOS"), false, font.kerning(), glyphs, *c) ||
+        !MarkGlyphClassTriggers(raw.fontTable("GDEF"), glyphs, *c))
+        return c;
+    const QFontMetricsF exact(font);
+    const int room = InkRoom(face);
+    for (int i = 0; i < n; ++i) {
+        TFontFace::TGlyph& g = c->Glyphs[i];
+        // A character the face lacks is drawn from another face by the engine.
+        if (!glyphs[i] || c->Alone[size_t(i)]) continue;
+        const QChar ch(TFontFace::FirstComposed + i);
+        const qreal advance = exact.horizontalAdvance(ch);
+        if (advance != std::floor(advance) || int(advance) != face.Metrics.horizontalAdvance(ch)) continue;
+        const QImage mask = DrawnAlone(face, QString(ch), room);
+        QRect ink;
+        if (!InkOf(mask, ink)) continue;
+        g.Advance = int(advance);
+        g.Offset = ink.topLeft() - QPoint(room, room);
+        g.Width = ink.width();
+        g.Height = ink.height();
+        g.Bits.resize(size_t(g.Width) * size_t(g.Height));
+        for (int y = 0; y < g.Height; ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(mask.constScanLine(ink.top() + y)) + ink.left();
+            for (int x = 0; x < g.Width; ++x)
+                g.Bits[size_t(y) * size_t(g.Width) + size_t(x)] = row[x] == 0xFFFFFFFF;
+        }
+        g.Usable = true;
+    }
+    // Every composable character once, forwards and backwards, each pair a composable one.
+    QString forwards, backwards;
+    for (int i = 0, last = -1; i < n; ++i)
+        if (c->Glyphs[i].Usable && !c->Alone[size_t(i)] && (last < 0 || !c->Pairs[size_t(last * n + i)])) {
+            forwards += QChar(TFontFace::FirstComposed + i);
+            last = i;
+        }
+    for (int i = n - 1, last = -1; i >= 0; --i)
+        if (c->Glyphs[i].Usable && !c->Alone[size_t(i)] && (last < 0 || !c->Pairs[size_t(last * n + i)])) {
+            backwards += QChar(TFontFace::FirstComposed + i);
+            last = i;
+        }
+    c->Able =
+        !forwards.isEmpty() && ComposesAsDrawn(face, *c, forwards) && ComposesAsDrawn(face, *c, backwards);
+    return c;
+}
+
+// Puts a line drawn for the first time together from kept glyphs; false when it is to be laid out by
+// the text engine.
+bool ComposeLine(TFontFace& face, const QString& text, QRgb color, TFontFace::TLine& line) {
+    if (!face.Composer) face.Composer = MakeComposer(face);
+    if (!face.Composer->Able || !Compose(*face.Composer, text, color, line)) return false;
+    face.LineBytes += line.Image.sizeInBytes();
+    return true;
+}
+
 // Draws the glyphs of a line from its kept image; false when the line is to be drawn with drawText.
-// A line is kept from its second use on, so text drawn once costs no more than before.
+// A line that cannot be composed of kept glyphs is kept from its second use on, so text drawn once
+// costs no more than before.
 bool DrawKeptLine(QPainter& p, TCallClip& clip, TFontFace& face, const QString& text, QRgb color, int x,
                   int top) {
     constexpr size_t MaxLines = 2048;
@@ -407,8 +793,10 @@ bool DrawKeptLine(QPainter& p, TCallClip& clip, TFontFace& face, const QString& 
             face.Lines.clear();
             face.LineBytes = 0;
         }
-        face.Lines.emplace(std::move(key), TFontFace::TLine{});
-        return false;
+        TFontFace::TLine fresh;
+        const bool composed = ComposeLine(face, text, color, fresh);
+        it = face.Lines.emplace(std::move(key), std::move(fresh)).first;
+        if (!composed) return false;
     }
     TFontFace::TLine& line = it->second;
     if (line.Direct) return false;
@@ -462,6 +850,7 @@ void DrawLine(HDC dc, QPainter& p, TCallClip& clip, TFontFace& face, const QStri
 // Removes the mnemonic prefixes: "&x" becomes x, noted in `underlined`; "&&" becomes "&"; a lone
 // trailing "&" goes.
 QString StripPrefixes(const QString& s, std::vector<int>& underlined) {
+    if (!s.contains(u'&')) return s;
     QString out;
     out.reserve(s.size());
     for (int i = 0; i < s.size(); ++i) {

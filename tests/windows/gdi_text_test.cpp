@@ -5,6 +5,7 @@
 
 #include <QFontInfo>
 #include <QImage>
+#include <QPainter>
 
 #include <string>
 #include <string_view>
@@ -257,6 +258,71 @@ TEST(TextDrawnAgain, LooksAsTheFirstTime) {
     }
 }
 
+// A line drawn for the first time may be put together from its characters' glyphs drawn alone: the
+// pixels must be the text engine's own, for ligatures, overhangs, marks and characters a face lacks.
+TEST(TextDrawnOnce, LooksAsTheTextEngineDrawsIt) {
+    struct Case {
+        const char* Name;
+        const char* FaceName;
+        int Height;
+        int Weight;
+        bool Italic;
+    };
+    const Case faces[] = {
+        {"dialog font", "MS Sans Serif", -11, FW_NORMAL, false},
+        {"bold", "MS Sans Serif", -11, FW_BOLD, false},
+        {"inspector's CJK face", "宋体", -12, FW_NORMAL, false},
+        {"outline face with ligatures", "Arial", -13, FW_NORMAL, false},
+        {"large italic overhangs", "MS Sans Serif", -28, FW_NORMAL, true},
+        {"fixed pitch", "Courier New", -13, FW_NORMAL, false},
+    };
+    std::string printable;
+    for (char ch = ' '; ch <= '~'; ++ch)
+        printable += ch;
+    std::string reversed(printable.rbegin(), printable.rend());
+    const std::string texts[] = {
+        printable,         reversed,     "Row100123 5000861", "fi fl ffi ffl Tf.",
+        "T.T. AVAWAY Te",  "Wait... TM", "Width Visible",     "(TFont) gjpqy",
+        "Ma\xCC\x81 Name", "属性 Name",  "tab\there",         "  spaced  ",
+    };
+    int run = 0;
+    for (const auto& f : faces) {
+        SCOPED_TRACE(f.Name);
+        LOGFONT lf;
+        lf.lfFaceName = f.FaceName;
+        lf.lfHeight = f.Height;
+        lf.lfWeight = f.Weight;
+        lf.lfItalic = f.Italic;
+        HFONT font = CreateFontIndirect(&lf);
+        const QFontMetrics metrics(font->Font);
+        for (const auto& base : texts)
+            for (COLORREF color : {RGB(0, 0, 0), RGB(0, 0, 128)}) {
+                // A text this run has not drawn before in this face and colour.
+                const std::string text = base + " " + std::to_string(++run);
+                SCOPED_TRACE(text);
+                QImage drawn(1700, 60, QImage::Format_RGB32);
+                drawn.fill(Face);
+                HDC dc = CreateSurfaceDC(&drawn, nullptr, QPoint(0, 0), drawn.rect());
+                SelectObject(dc, font);
+                SetBkMode(dc, TRANSPARENT);
+                SetTextColor(dc, color);
+                RECT r{6, 10, 1690, 56};
+                DrawTextA(dc, text.c_str(), -1, &r, DT_SINGLELINE | DT_NOPREFIX);
+                DestroySurfaceDC(dc);
+                QImage expected(drawn.size(), QImage::Format_RGB32);
+                expected.fill(Face);
+                {
+                    QPainter p(&expected);
+                    p.setFont(font->Font);
+                    p.setPen(QColor(GetRValue(color), GetGValue(color), GetBValue(color)));
+                    p.drawText(QPoint(6, 10 + metrics.ascent()), QString::fromStdString(text));
+                }
+                EXPECT_EQ(drawn, expected);
+            }
+        DeleteObject(font);
+    }
+}
+
 TEST(Fonts, SubstitutionTable) {
     struct TCase {
         const char* From;
@@ -295,12 +361,9 @@ TEST(Fonts, NamedFacesKeepTheirMetrics) {
         const char* Text;
         int Width;
     } cases[] = {
-        {"MS Sans Serif", -11, "Label1", 32},
-        {"MS Sans Serif", -11, "Click me to edit component list", 143},
-        {"宋体", -12, "TButton", 7 * 6},
-        {"宋体", -12, "对象查看器", 5 * 12},
-        {"宋体", -12, "Left 16", 7 * 6},
-        {"宋体", -12, "属性a", 12 + 12 + 6},
+        {"MS Sans Serif", -11, "Label1", 32}, {"MS Sans Serif", -11, "Click me to edit component list", 143},
+        {"宋体", -12, "TButton", 7 * 6},      {"宋体", -12, "对象查看器", 5 * 12},
+        {"宋体", -12, "Left 16", 7 * 6},      {"宋体", -12, "属性a", 12 + 12 + 6},
     };
     HDC dc = CreateCompatibleDC(nullptr);
     for (const TCase& c : cases) {

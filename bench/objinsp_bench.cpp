@@ -330,14 +330,18 @@ public:
 // ---------------------------------------------------------------------------------------------------
 // Helpers.
 
-// One inspector window for the whole run, shown, its grid 600 pixels high. The generated classes'
-// property lists are made here, at their first look-up, so that no benchmark times their making.
+// The generated classes' property lists, made at their first look-up: before the benchmarks, so that
+// none times their making.
+void MakeClassTables() {
+    for (TClass c :
+         {TMix100::StaticClass(), TMix1000::StaticClass(), TMix10000::StaticClass(), TWide::StaticClass(),
+          TTall1000::StaticClass(), TTall100000::StaticClass(), TFresh100000::StaticClass()})
+        GetPropInfos(c);
+}
+
+// One inspector window for the whole run, shown, its grid 600 pixels high.
 TObjectInspector* Inspector() {
     static TObjectInspector* inspector = [] {
-        for (TClass c :
-             {TMix100::StaticClass(), TMix1000::StaticClass(), TMix10000::StaticClass(), TWide::StaticClass(),
-              TTall1000::StaticClass(), TTall100000::StaticClass(), TFresh100000::StaticClass()})
-            GetPropInfos(c);
         auto* w = NewForm<TObjectInspector>(nullptr);
         w->Show();
         return w;
@@ -403,22 +407,25 @@ void FillTree(QTreeWidget& tree, int count) {
 // A shown QTreeWidget like the inspector's grid: its viewport as wide as the grid's client area and
 // 600 pixels high, its first column as wide, the grid's font, lines as high as the grid's (row and
 // line). The inspector is left as it is, so that no benchmark depends on which ran before it.
-std::unique_ptr<QTreeWidget> MakeTree() {
-    TPropGrid* grid = Peek::PropGrid(Inspector());
-    const QSize wanted(grid->ClientWidth(), 600);
+std::unique_ptr<QTreeWidget> MakeTree(const QFont& font, int width, int firstColumn) {
+    const QSize wanted(width, 600);
     auto tree = std::make_unique<QTreeWidget>();
     tree->setColumnCount(2);
     tree->setHeaderHidden(true);
     tree->setUniformRowHeights(true);
     tree->setRootIsDecorated(true);
     tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    tree->setFont(grid->Font()->Handle()->Font);
-    tree->setColumnWidth(0, grid->ColWidths(0) + 1);
+    tree->setFont(font);
+    tree->setColumnWidth(0, firstColumn);
     tree->resize(wanted);
     tree->show();
     for (int i = 0; i < 3 && tree->viewport()->size() != wanted; ++i)
         tree->resize(tree->size() + wanted - tree->viewport()->size());
     return tree;
+}
+std::unique_ptr<QTreeWidget> MakeTree() {
+    TPropGrid* grid = Peek::PropGrid(Inspector());
+    return MakeTree(grid->Font()->Handle()->Font, grid->ClientWidth(), grid->ColWidths(0) + 1);
 }
 
 // Fills the tree with the texts the grid shows, line for line, each line as high as the grid's.
@@ -802,6 +809,7 @@ int RunFreshProcess(std::string_view side) {
     if (side == "inspector") {
         TObjectInspector* inspector = Inspector();
         TMixFields* object = MixOf(10000);
+        GetPropInfos(object->ClassType()); // the class's table, not the selection's
         QApplication::processEvents();
         const int64_t heap = liveBytes.load(), calls = allocations.load(), resident = ResidentBytes();
         inspector->SelectObject(object);
@@ -809,7 +817,13 @@ int RunFreshProcess(std::string_view side) {
              Peek::Rows(Peek::PropGrid(inspector))->Count(),
              CountRows(Peek::TopRows(Peek::PropGrid(inspector)))};
     } else if (side == "tree") {
-        auto tree = MakeTree();
+        // No inspector in this process: the tree gets a font made as the inspector's is, and the
+        // grid's usual width.
+        TFont font;
+        font.SetName("宋体");
+        font.SetCharset(GB2312_CHARSET);
+        font.SetHeight(-12);
+        auto tree = MakeTree(font.Handle()->Font, 220, 99);
         QApplication::processEvents();
         const int64_t heap = liveBytes.load(), calls = allocations.load(), resident = ResidentBytes();
         FillTree(*tree, 10000);
@@ -891,6 +905,7 @@ int main(int argc, char** argv) {
         return RunFreshProcess(std::string_view(argv[1]).substr(FreshFlag.size()));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    MakeClassTables();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     delete Inspector();

@@ -1327,6 +1327,14 @@ bool IsMonoMemory(HDC dc) {
     return dc && dc->ContextKind == TDeviceContext::Kind::Memory && dc->Bitmap && dc->Bitmap->Monochrome();
 }
 
+// A 1-bit bitmap whose two colours are other than black and white (one read from a file or pasted)
+// blits in its own colours, as a device-independent bitmap does; only a black-and-white one is a mask.
+bool IsColouredOneBit(HDC dc) {
+    const QVector<QRgb>& table = dc->Bitmap->ColorTable;
+    auto rgb = [](QRgb c) { return c & 0xFFFFFF; };
+    return !table.isEmpty() && !(table.size() == 2 && rgb(table[0]) == 0 && rgb(table[1]) == 0xFFFFFF);
+}
+
 // The source block in 32-bit colour as the destination will see it: monochrome sources take the
 // destination's text (0) and background (1) colours; colour copied into a monochrome bitmap turns
 // into white where it has the source's background colour and black elsewhere.
@@ -1335,7 +1343,7 @@ QImage SourceBlock(HDC dest, HDC src, QRect srcRect) {
     FlushSurface(&img);
     QImage block =
         img.copy(srcRect.translated(src->Origin + src->ViewportOrg)).convertToFormat(QImage::Format_RGB32);
-    if (IsMonoMemory(src) && !IsMonoMemory(dest)) {
+    if (IsMonoMemory(src) && !IsMonoMemory(dest) && !IsColouredOneBit(src)) {
         QRgb fore = ColorRefToRgb(dest->TextColor) | 0xFF000000,
              back = ColorRefToRgb(dest->BkColor) | 0xFF000000;
         for (int y = 0; y < block.height(); ++y) {

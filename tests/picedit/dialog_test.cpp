@@ -222,6 +222,22 @@ TEST_F(PreviewPixels, MetafilesPlayedIntoTheirPlaces) {
     }
 }
 
+TEST_F(PreviewPixels, TwoColourBitmapInItsOwnColours) {
+    // Not a mask: the form's text and background colours have no part in it.
+    const std::vector<uint8_t> bytes = TwoColourBmpBytes(40, 20, 0xFF0000);
+    std::istringstream in(std::string(bytes.begin(), bytes.end()));
+    TBitmap bitmap;
+    bitmap.LoadFromStream(in);
+    TPicEditTestAccess::Picture(Dlg)->SetGraphic(&bitmap);
+    ExpectPreview(PaintedClient(Dlg), Rect(75, 87, 115, 107), 0xFF0000);
+    // Shrunk into the frame the same.
+    const std::vector<uint8_t> wide = TwoColourBmpBytes(344, 100, 0x0000FF);
+    std::istringstream wideIn(std::string(wide.begin(), wide.end()));
+    bitmap.LoadFromStream(wideIn);
+    TPicEditTestAccess::Picture(Dlg)->SetGraphic(&bitmap);
+    ExpectPreview(PaintedClient(Dlg), Rect(9, 13, 181, 63), 0x0000FF);
+}
+
 TEST_F(PreviewPixels, IconUnscaledInTheMiddle) {
     TPicEditTestAccess::Picture(Dlg)->SetGraphic(SolidIcon(32, 0x0000FF).get());
     ASSERT_EQ(TPicEditTestAccess::Picture(Dlg)->Width(), 32);

@@ -52,6 +52,25 @@ inline std::vector<uint8_t> IconFileBytes(int size, uint32_t rgb) {
     return file;
 }
 
+// The bytes of a 1-bit .bmp file of w × h whose every pixel is index 0 of the colour table
+// {0xRRGGBB, white}: a two-colour picture such as image programs write for a plain one.
+inline std::vector<uint8_t> TwoColourBmpBytes(int w, int h, uint32_t rgb) {
+    const uint32_t rowBytes = uint32_t(((w + 31) / 32) * 4), offBits = 14 + 40 + 8;
+    const uint32_t size = offBits + rowBytes * uint32_t(h);
+    std::vector<uint8_t> d;
+    auto u16 = [&](uint32_t v) { d.insert(d.end(), {uint8_t(v), uint8_t(v >> 8)}); };
+    auto u32 = [&](uint32_t v) {
+        d.insert(d.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)});
+    };
+    d.insert(d.end(), {'B', 'M'});
+    u32(size), u32(0), u32(offBits);
+    u32(40), u32(uint32_t(w)), u32(uint32_t(h)), u16(1), u16(1), u32(0), u32(rowBytes * uint32_t(h));
+    u32(2835), u32(2835), u32(2), u32(0);
+    d.insert(d.end(), {uint8_t(rgb), uint8_t(rgb >> 8), uint8_t(rgb >> 16), 0, 255, 255, 255, 0});
+    d.resize(size, 0);
+    return d;
+}
+
 // The bytes of an enhanced metafile of w × h pixels (96 per inch) with no drawing records: a header and
 // the end record.
 inline std::vector<uint8_t> EmptyEmfBytes(int w, int h, bool filled = false) {

@@ -47,7 +47,8 @@ TRect TPropInplaceEditor::ButtonRect() {
 
 void TPropInplaceEditor::UpdateContents() {
     TPropGrid* grid = PropGrid();
-    FRow = grid && grid->Row() >= 0 && grid->Row() < grid->FRows->Count() ? grid->RowAt(grid->Row()) : nullptr;
+    FRow =
+        grid && grid->Row() >= 0 && grid->Row() < grid->FRows->Count() ? grid->RowAt(grid->Row()) : nullptr;
     uint8_t kind = 0;
     if (FRow) {
         const TPropertyAttributes attributes = FRow->FEditor->GetAttributes();
@@ -62,6 +63,9 @@ void TPropInplaceEditor::UpdateContents() {
                 FRow->FEditor->GetValues([this](const std::string& value) { AddValue(value); });
             }
             FPopupList->SetOnDrawItem({});
+            // New rows under the same line (a new selection) come without a row change: the drawer
+            // still attached gives the list back before another takes it.
+            ReleaseDrawer();
             FDrawer = FindValueListDrawer(FRow->FEditor.get());
             if (FDrawer) {
                 FDrawer->PrepareList(FPopupList);
@@ -156,7 +160,8 @@ void TPropInplaceEditor::PaintWindow(HDC dc) {
     }
     RECT b = ButtonRect();
     if (FButtonKind == 2) {
-        DrawFrameControl(dc, &b, DFC_SCROLL, DFCS_SCROLLCOMBOBOX | (FPressed ? UINT(DFCS_PUSHED | DFCS_FLAT) : 0u));
+        DrawFrameControl(dc, &b, DFC_SCROLL,
+                         DFCS_SCROLLCOMBOBOX | (FPressed ? UINT(DFCS_PUSHED | DFCS_FLAT) : 0u));
     } else {
         DrawEdge(dc, &b, EDGE_RAISED, BF_RECT | BF_MIDDLE | (FPressed ? UINT(BF_FLAT) : 0u));
         const int d = std::max(Height() / 8, 1);

@@ -583,6 +583,52 @@ TEST_F(InplaceEditor, DropDownOpensUnderTheEditorAtMostEightItemsHigh) {
     EXPECT_EQ(List()->ItemHeight(), 16);
 }
 
+// Components of three lines each: Name, Tag, and a Cursor or a Mood.
+class TPointer : public TComponent {
+    T_CLASS(TPointer, TComponent)
+    static void DeclareProperties(TPublish<TPointer>& p) { p.Property("Cursor", &TPointer::Cursor); }
+
+public:
+    TCursor Cursor = crDefault;
+};
+class TGauge : public TComponent {
+    T_CLASS(TGauge, TComponent)
+    static void DeclareProperties(TPublish<TGauge>& p) { p.Property("Mood", &TGauge::Mood); }
+
+public:
+    TMood Mood = mdCalm;
+};
+
+TEST_F(InplaceEditor, ANewSelectionLeavesTheCursorRowWithTheItemHeightGivenBack) {
+    TPointer pointer;
+    pointer.SetName("Pointer1");
+    TGauge gauge;
+    gauge.SetName("Gauge1");
+    Inspector->Inspect(&pointer);
+    Pump();
+    Grid->SetRow(2);
+    ASSERT_EQ(List()->ItemHeight(), 32);
+    // The current line stays where it is and shows Mood now: no row change tells the editor.
+    Inspector->Inspect(&gauge);
+    Pump();
+    ASSERT_EQ(Grid->Row(), 2);
+    ASSERT_EQ(Peek::ButtonKind(Editor()), 2);
+    ClickButton();
+    ASSERT_TRUE(List()->Shown());
+    EXPECT_EQ(List()->ItemHeight(), 16);
+    EXPECT_EQ(ListHeight(), 3 * 16 + 2);
+    ClickButton();
+    EXPECT_FALSE(List()->Shown());
+    // On a cursor line again the list is prepared again, and given back when the line is left.
+    Inspector->Inspect(&pointer);
+    Pump();
+    EXPECT_EQ(List()->ItemHeight(), 32);
+    Grid->SetRow(1);
+    EXPECT_EQ(List()->ItemHeight(), 16);
+    Inspector->Inspect(Widget);
+    Pump();
+}
+
 TEST_F(InplaceEditor, TheButtonWithTheListOpenClosesItChoosingTheSelectedItem) {
     Grid->SetRow(kMood);
     ClickButton();

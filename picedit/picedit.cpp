@@ -112,10 +112,10 @@ TRect TPictureEditorDlg::PreviewRect(const TRect& frame, int w, int h) {
     const int fw = frame.Width(), fh = frame.Height();
     if (w <= fw && h <= fh)
         return Bounds(frame.Left + (fw - w) / 2, frame.Top + (fh - h) / 2, w, h);
-    // Only the picture's longer side decides which side fits the frame, not the frame's proportions:
-    // a picture a little wider than high can come out up to a few pixels taller than the frame.
+    // The side that overflows in proportion is the one that fits the frame; comparing only the
+    // picture's own sides would let a picture a little wider than high come out taller than the frame.
     TRect r = frame;
-    if (w > h)
+    if (int64_t(w) * fh > int64_t(h) * fw)
         r.Bottom = r.Top + MulDiv(h, fw, w);
     else
         r.Right = r.Left + MulDiv(w, fh, h);
@@ -173,8 +173,9 @@ void TPictureEditorDlg::btnCopyClick(TObject*) {
 void TPictureEditorDlg::Button2Click(TObject*) {
     // Without a picture on the clipboard this raises and the picture stays as it was.
     FPicture->Assign(Clipboard());
-    // Save and Clear keep their state: only a load or a clear changes them.
     Invalidate();
+    // A pasted picture can be saved and cleared like a loaded one.
+    UpdateButtons();
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -264,7 +265,8 @@ void TGraphicProperty::Edit() {
     editor->Picture()->SetGraphic(Is<TGraphic>(current) ? static_cast<TGraphic*>(current) : nullptr);
     if (!editor->Execute()) return;
     TGraphic* graphic = editor->Picture()->Graphic();
-    if (graphic && !graphic->InheritsFrom(graphicClass)) throw Exception(SInvalidPropertyFormat);
+    if (graphic && !graphic->InheritsFrom(graphicClass))
+        throw Exception(Format(SInvalidPropertyFormat, {std::string(graphic->ClassName())}));
     SetOrdValue(OrdOfObject(graphic));
 }
 

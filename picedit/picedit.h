@@ -22,8 +22,7 @@ inline constexpr THelpContext hcDPictureEditor = 26030;
 inline constexpr THelpContext hcDOpenPicture = 27000;
 inline constexpr THelpContext hcDSavePicture = 27010;
 
-// The message of a confirmed graphic whose class the edited property cannot hold, raised as it stands:
-// the placeholder is never filled in.
+// The message of a confirmed graphic whose class the edited property cannot hold; %s is that class.
 inline constexpr char SInvalidPropertyFormat[] = "Format '%s' invalid or incompatible with argument";
 
 // ---------------------------------------------------------------------------------------------------

@@ -187,13 +187,13 @@ TEST_F(PictureRows, CancelChangesNothingAndSendsNoNotice) {
 TEST_F(PictureRows, GlyphTakesOnlyBitmaps) {
     BitBtn->SetGlyph(SolidBitmap(16, 16).get());
     Inspector->Inspect(BitBtn);
-    // An icon confirmed for a bitmap property: refused with the message as it stands, nothing written.
+    // An icon confirmed for a bitmap property: the class it has is named, nothing is written.
     InDialog([this](TPictureEditorDlg* dlg) { LoadIcon(dlg); }, mrOk);
     try {
         Peek::Editor(Row("Glyph"))->Edit();
         ADD_FAILURE() << "no exception";
     } catch (const Exception& e) {
-        EXPECT_EQ(std::string(e.what()), "Format '%s' invalid or incompatible with argument");
+        EXPECT_EQ(std::string(e.what()), "Format 'TIcon' invalid or incompatible with argument");
     }
     EXPECT_EQ(OpenFilter, "Bitmaps (*.bmp)|*.bmp");
     EXPECT_EQ(OpenExt, "bmp");
@@ -206,7 +206,7 @@ TEST_F(PictureRows, GlyphTakesOnlyBitmaps) {
         Peek::Editor(Row("Glyph"))->Edit();
         ADD_FAILURE() << "no exception";
     } catch (const Exception& e) {
-        EXPECT_EQ(std::string(e.what()), "Format '%s' invalid or incompatible with argument");
+        EXPECT_EQ(std::string(e.what()), "Format 'TMetafile' invalid or incompatible with argument");
     }
     EXPECT_EQ(BitBtn->Glyph()->Width(), 16);
     EXPECT_EQ(Notices.Count, 0);

@@ -132,8 +132,8 @@ const TPreviewCase previewCases[] = {
     {100, 338, Rect(9, 13, 59, 182)},   // tall: fits the height
     {200, 200, Rect(9, 13, 178, 182)},  // square, larger than the frame: fits the height
     {173, 10, Rect(9, 13, 181, 23)},    // one pixel too wide
-    {1000, 990, Rect(9, 13, 181, 183)}, // a little wider than high: fits the width, one pixel below the frame
-    {171, 170, Rect(9, 13, 181, 184)},  // fits the width, larger than the picture itself
+    {1000, 990, Rect(9, 13, 180, 182)}, // a little wider than high: fits the height, inside the frame
+    {171, 170, Rect(9, 13, 179, 182)},  // fits the height, never larger than itself
     {344, 338, Rect(9, 13, 181, 182)},  // the frame's own proportions
 };
 
@@ -176,9 +176,8 @@ protected:
             EXPECT_EQ(Rgb(image, 9, y), 0u) << y;
             EXPECT_EQ(Rgb(image, 180, y), 0u) << y;
         }
-        // Below and right of the frame, the picture only where it hangs out of it.
-        for (int y = 182; y < 186; ++y)
-            EXPECT_EQ(Rgb(image, 20, y), expected.Contains(TPoint{20, y}) ? inside : faceRgb) << y;
+        // Nothing of the picture outside the frame.
+        EXPECT_EQ(Rgb(image, 9, 183), faceRgb);
         EXPECT_EQ(Rgb(image, 182, 20), faceRgb);
     }
 
@@ -198,7 +197,7 @@ TEST_F(PreviewPixels, MetafilesPlayedIntoTheirPlaces) {
     struct {
         int W, H;
         TRect Expected;
-    } cases[] = {{100, 50, Rect(45, 72, 145, 122)}, {344, 100, Rect(9, 13, 181, 63)}, {171, 170, Rect(9, 13, 181, 184)}};
+    } cases[] = {{100, 50, Rect(45, 72, 145, 122)}, {344, 100, Rect(9, 13, 181, 63)}, {171, 170, Rect(9, 13, 179, 182)}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.W) + "x" + std::to_string(c.H));
         auto drawing = std::make_unique<TMetafile>();
@@ -414,7 +413,7 @@ TEST_F(DialogButtons, SaveWithoutAGraphicAsksNothing) {
     EXPECT_EQ(Count(TModalKind::Dialog), 0);
 }
 
-TEST_F(DialogButtons, PasteShowsThePictureButLeavesSaveAndClearAsTheyWere) {
+TEST_F(DialogButtons, PasteShowsThePictureAndEnablesSaveAndClear) {
     auto source = SolidBitmap(30, 20, clBlue);
     Clipboard()->Assign(source.get());
     ASSERT_EQ(TPicEditTestAccess::Picture(Dlg)->Graphic(), nullptr);
@@ -424,9 +423,9 @@ TEST_F(DialogButtons, PasteShowsThePictureButLeavesSaveAndClearAsTheyWere) {
     ASSERT_TRUE(Is<TBitmap>(TPicEditTestAccess::Picture(Dlg)->Graphic()));
     EXPECT_EQ(TPicEditTestAccess::Picture(Dlg)->Width(), 30);
     EXPECT_EQ(TPicEditTestAccess::Picture(Dlg)->Height(), 20);
-    // Only a load or a clear changes the two buttons.
-    EXPECT_FALSE(SaveOn());
-    EXPECT_FALSE(ClearOn());
+    // A pasted picture can be saved at once.
+    EXPECT_TRUE(SaveOn());
+    EXPECT_TRUE(ClearOn());
 }
 
 TEST_F(DialogButtons, PasteTakesAMetafile) {
@@ -442,9 +441,8 @@ TEST_F(DialogButtons, PasteTakesAMetafile) {
     Dlg->Button2->Click();
     ASSERT_TRUE(Is<TMetafile>(TPicEditTestAccess::Picture(Dlg)->Graphic()));
     EXPECT_EQ(TPicEditTestAccess::Picture(Dlg)->Width(), 100);
-    // Still as the clear left them.
-    EXPECT_FALSE(SaveOn());
-    EXPECT_FALSE(ClearOn());
+    EXPECT_TRUE(SaveOn());
+    EXPECT_TRUE(ClearOn());
 }
 
 TEST_F(DialogButtons, PasteWithoutAPictureRaisesAndChangesNothing) {

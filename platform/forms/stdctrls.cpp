@@ -570,8 +570,9 @@ void TCustomListBox::CreateWnd() {
     if (FStyle != lbStandard) SendMessageA(FHandle, LB_SETITEMHEIGHT, 0, MAKELPARAM(FItemHeight, 0));
     int index = FItemIndex, top = FTopIndex;
     FillWindow();
-    SendMessageA(FHandle, LB_SETCURSEL, WPARAM(index), 0);
+    // The top first: the selection then scrolls into view when the kept top does not show it.
     SendMessageA(FHandle, LB_SETTOPINDEX, WPARAM(top), 0);
+    SendMessageA(FHandle, LB_SETCURSEL, WPARAM(index), 0);
     // The window's height follows whole items only once it knows their height.
     if (FIntegralHeight)
         SetWindowPos(FHandle, nullptr, 0, 0, FWidth, FHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);

@@ -583,6 +583,21 @@ TEST_F(InplaceEditor, DropDownOpensUnderTheEditorAtMostEightItemsHigh) {
     EXPECT_EQ(List()->ItemHeight(), 16);
 }
 
+TEST_F(InplaceEditor, TheFirstDropDownShowsTheCurrentValueSelectedInView) {
+    // The list's window is made by its first drop-down, with clBtnFace far down the colours.
+    Widget->Color = clBtnFace;
+    Inspector->RefreshValues();
+    Grid->SetRow(kColor);
+    ClickButton();
+    ASSERT_TRUE(List()->Shown());
+    ASSERT_EQ(List()->Items()->Strings(List()->ItemIndex()), "clBtnFace");
+    EXPECT_GT(List()->ItemIndex(), 8);
+    EXPECT_LE(List()->TopIndex(), List()->ItemIndex());
+    EXPECT_LT(List()->ItemIndex(), List()->TopIndex() + 8);
+    ClickButton();
+    EXPECT_FALSE(List()->Shown());
+}
+
 // Components of three lines each: Name, Tag, and a Cursor or a Mood.
 class TPointer : public TComponent {
     T_CLASS(TPointer, TComponent)

@@ -198,14 +198,33 @@ protected:
         ++FCtx.Draw.ClipSerial;
     }
     QRegion CurrentClip() const { return FCtx.Clip ? *FCtx.Clip : QRegion(FDest.toAlignedRect()); }
-    void IntersectClip(const QRectF& logical) {
-        QRect r = MapRect(logical).toRect();
-        SetClip(CurrentClip().intersected(r));
+    // Clip shapes matter only over the destination: they are cut a little outside it (and inside a box
+    // far beyond any surface) before they become whole pixels, as a mapping may carry them far beyond
+    // the range of int.
+    QRectF Near() const {
+        constexpr double Far = 1 << 28;
+        return FDest.adjusted(-2, -2, 2, 2).intersected(QRectF(-Far, -Far, 2 * Far, 2 * Far));
     }
-    void ExcludeClip(const QRectF& logical) {
-        QRect r = MapRect(logical).toRect();
-        SetClip(CurrentClip().subtracted(r));
+    QRect PixelRect(const QRectF& r) const {
+        if (!std::isfinite(r.left()) || !std::isfinite(r.top()) || !std::isfinite(r.right()) ||
+            !std::isfinite(r.bottom()))
+            return QRect();
+        return r.normalized().intersected(Near()).toRect();
     }
+    QRect ClipRect(const QRectF& logical) { return PixelRect(MapRect(logical)); }
+    // The clip moved by d (sink units); moved off the destination, it shows nothing.
+    void OffsetClip(QPointF d) {
+        if (!FCtx.Clip) return;
+        const QRegion clip = FCtx.Clip->intersected(Near().toAlignedRect());
+        if (!std::isfinite(d.x()) || !std::isfinite(d.y()) ||
+            !QRectF(clip.boundingRect()).translated(d).intersects(Near())) {
+            SetClip(QRegion());
+            return;
+        }
+        SetClip(clip.translated(d.toPoint()));
+    }
+    void IntersectClip(const QRectF& logical) { SetClip(CurrentClip().intersected(ClipRect(logical))); }
+    void ExcludeClip(const QRectF& logical) { SetClip(CurrentClip().subtracted(ClipRect(logical))); }
 
     void Save() {
         if (FStack.size() >= 4096) return; // deeper nesting than any drawing needs: ignored, not grown
@@ -729,10 +748,7 @@ private:
             FCtx.Draw.BkColor = r.U32(8) & 0xFFFFFF;
             break;
         case EMR_OFFSETCLIPRGN:
-            if (FCtx.Clip) {
-                QPointF d = Map(PointL(r, 8)) - Map(QPointF(0, 0));
-                SetClip(FCtx.Clip->translated(d.toPoint()));
-            }
+            OffsetClip(Map(PointL(r, 8)) - Map(QPointF(0, 0)));
             break;
         case EMR_MOVETOEX:
             FCtx.Pos = PointL(r, 8);
@@ -899,7 +915,9 @@ private:
             break;
         case EMR_SELECTCLIPPATH: {
             QRegion region;
-            for (const QPolygonF& p : FPath.toSubpathPolygons())
+            QPainterPath near;
+            near.addRect(Near());
+            for (const QPolygonF& p : FPath.intersected(near).toSubpathPolygons())
                 region = region.united(QRegion(p.toPolygon()));
             FPath = QPainterPath();
             SetClip(CurrentClip().intersected(region));
@@ -916,7 +934,8 @@ private:
                 for (uint32_t i = 0; i < count; ++i) {
                     int32_t v[4];
                     std::memcpy(v, rects + 16 * i, 16);
-                    region = region.united(FOut.mapRect(QRectF(QPointF(v[0], v[1]), QPointF(v[2], v[3]))).toRect());
+                    region = region.united(
+                        PixelRect(FOut.mapRect(QRectF(QPointF(v[0], v[1]), QPointF(v[2], v[3])))));
                 }
             }
             if (mode == RGN_COPY && cb < 32) {
@@ -1216,10 +1235,7 @@ private:
             IntersectClip(BoxReversed(r, 0));
             break;
         case META_OFFSETCLIPRGN:
-            if (FCtx.Clip) {
-                QPointF d = Map(QPointF(P(r, 1), P(r, 0))) - Map(QPointF(0, 0));
-                SetClip(FCtx.Clip->translated(d.toPoint()));
-            }
+            OffsetClip(Map(QPointF(P(r, 1), P(r, 0))) - Map(QPointF(0, 0)));
             break;
         case META_SELECTCLIPREGION:
             // Regions are not kept; selecting one puts the clip back to the whole picture.

@@ -745,6 +745,39 @@ TEST(MetafileDamage, RandomlyChangedFilesLoadAndDrawOrRaise) {
     }
 }
 
+// Clip rectangles that a mapping carries far beyond the range of int (found by fuzzing): only their
+// part over the picture counts, and that part clips as it would.
+TEST(MetafileDamage, ClipRectanglesBeyondTheRangeOfIntClipWhereThePictureIs) {
+    TempDir dir;
+    const struct {
+        const char* What;
+        bool Exclude;
+        COLORREF Expected;
+    } cases[] = {{"excluded", true, White}, {"intersected", false, Red}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        const std::string name = dir.File(std::string(c.What) + ".emf");
+        {
+            TEmfFile f(name);
+            // One logical unit is 1000 pixels: the clip rectangle reaches 2 × 10^12 pixels out.
+            f.Add(U_EMRSETMAPMODE_set(U_MM_ANISOTROPIC));
+            f.Add(U_EMRSETWINDOWEXTEX_set(U_SIZEL{1, 1}));
+            f.Add(U_EMRSETVIEWPORTEXTEX_set(U_SIZEL{1000, 1000}));
+            const U_RECTL far = R(-2000000000, -2000000000, 2000000000, 2000000000);
+            f.Add(c.Exclude ? U_EMREXCLUDECLIPRECT_set(far) : U_EMRINTERSECTCLIPRECT_set(far));
+            f.Add(U_EMRSELECTOBJECT_set(U_NULL_PEN | 0x80000000));
+            f.Brush(Red);
+            f.Add(U_EMRRECTANGLE_set(R(0, 0, 1, 1)));
+            f.Finish();
+        }
+        TMetafile m;
+        m.LoadFromFile(name);
+        auto b = Render(m);
+        for (QPoint at : {QPoint(0, 0), QPoint(100, 50), QPoint(198, 98)})
+            EXPECT_EQ(PixelOf(*b, at.x(), at.y()), c.Expected) << at.x() << ", " << at.y();
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Pictures of every registered kind.
 

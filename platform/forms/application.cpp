@@ -79,6 +79,9 @@ void TApplication::Initialize() {
         if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows"))) QApplication::setStyle(style);
         QApplication::setPalette(ClassicPalette());
         QGuiApplication::setQuitOnLastWindowClosed(false);
+        // The title, which message boxes carry, is the program file's name without its extension.
+        const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+        if (!exe.isEmpty()) QCoreApplication::setApplicationName(exe);
     }
     SetExceptionHandler(&LayerExceptionHandler);
     if (FTitle.empty()) FTitle = QCoreApplication::applicationName().toStdString();

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QTreeWidget>
 
@@ -112,6 +113,19 @@ int LineOf(TPropGrid* grid, const std::string& name) {
     return -1;
 }
 
+// The pointer moved onto a client point of control through the platform's input, as before any real
+// drag: the platform then has the control's window under the pointer. False when no window is there.
+bool PointAt(TWinControl* control, int x, int y) {
+    const TPoint p = control->ClientToScreen(TPoint{x, y});
+    const QPoint global(p.X, p.Y);
+    QWidget* top = QApplication::widgetAt(global);
+    if (!top) return false;
+    QMouseEvent move(QEvent::MouseMove, QPointF(top->mapFromGlobal(global)), QPointF(global), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(top, &move);
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------------------
 
 // A keystroke (a letter, then Backspace) in the Caption row of a control whose selection shows N lines:
@@ -178,6 +192,9 @@ void SplitterMove(benchmark::State& state) {
     TPropGrid* grid = Peek::PropGrid(inspector);
     grid->Update();
     const int y = 20;
+    // The pointer is on the grid, as in a real drag; elsewhere, every move would post the grid a
+    // WM_MOUSELEAVE that nothing delivers.
+    if (!PointAt(grid, grid->ColWidths(0), y)) state.SkipWithError("no window under the grid");
     grid->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(grid->ColWidths(0), y));
     int pending = 0;
     int n = 0;

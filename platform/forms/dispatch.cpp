@@ -1,5 +1,7 @@
 #include "platform/forms/dispatch.h"
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 
@@ -40,9 +42,22 @@ void AddMessageHandler(TMessageSink& sink, UINT msg, TMessageThunk thunk) {
 }
 
 TMessageThunk FindMessageHandler(TClass cls, UINT msg) {
+    // A class's table never changes once it is in place, so answers are kept in a small direct-mapped
+    // cache: a message that comes again and again (mouse moves, paints) costs no hash look-ups.
+    struct TAnswer {
+        TClass Class = nullptr;
+        UINT Msg = 0;
+        TMessageThunk Handler = nullptr;
+    };
+    static std::array<TAnswer, 256> answers;
+    const size_t slot =
+        ((reinterpret_cast<uintptr_t>(cls) >> 4) ^ (size_t(msg) * 0x9E3779B1u)) % answers.size();
+    if (answers[slot].Class == cls && answers[slot].Msg == msg) return answers[slot].Handler;
     const THandlerMap& table = MergedTable(cls);
     auto found = table.find(msg);
-    return found == table.end() ? nullptr : found->second;
+    const TMessageThunk handler = found == table.end() ? nullptr : found->second;
+    answers[slot] = {cls, msg, handler};
+    return handler;
 }
 
 } // namespace detail

@@ -65,7 +65,8 @@ void TDeviceContext::ApplyGeometry() {
     FGeometryDirty = false;
     // The clip is in image coordinates, set before the translation to the logical origin.
     FPainter->resetTransform();
-    FPainter->setClipRegion(VisibleRegion().translated(Origin));
+    FImageClip = VisibleRegion().translated(Origin);
+    FPainter->setClipRegion(FImageClip);
     FPainter->translate(Origin + ViewportOrg);
 }
 
@@ -151,8 +152,8 @@ HBITMAP SelectBitmap(HDC dc, HBITMAP bitmap) {
 
 int SaveDC(HDC dc) {
     if (!dc) return 0;
-    TDeviceContext::TSavedState s{dc->Pen,     dc->Brush,     dc->Font,    dc->Palette, dc->TextColor,
-                                  dc->BkColor, dc->BkMode,    dc->Rop2,    dc->PenPos,  dc->ViewportOrg,
+    TDeviceContext::TSavedState s{dc->Pen,     dc->Brush,     dc->Font,     dc->Palette,     dc->TextColor,
+                                  dc->BkColor, dc->BkMode,    dc->Rop2,     dc->PenPos,      dc->ViewportOrg,
                                   dc->AppClip, dc->TextAlign, dc->BrushOrg, dc->PolyFillMode};
     HoldObject(s.Pen);
     HoldObject(s.Brush);

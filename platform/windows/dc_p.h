@@ -67,6 +67,9 @@ struct TDeviceContext {
     void GeometryChanged() { FGeometryDirty = true; }
     // The visible area in device coordinates: bounds, the surface's clip and the clip of SelectClipRgn.
     QRegion VisibleRegion() const;
+    // The clip of the live painter in image coordinates, kept from when it was set (valid after Painter()):
+    // for drawing that writes the image's pixels itself.
+    const QRegion& ImageClip() const { return FImageClip; }
 
     ~TDeviceContext();
 
@@ -74,6 +77,7 @@ private:
     void ApplyGeometry();
 
     std::unique_ptr<QPainter> FPainter;
+    QRegion FImageClip;
     bool FGeometryDirty = false;
 };
 

@@ -779,10 +779,46 @@ void PlotPoints(QPainter& p, const std::vector<QPoint>& pts, QColor color, int r
     drawPending(pts.size());
 }
 
+// Whether XOR drawing on the context may flip the image's bits itself: an opaque 32-bit image (windows'
+// backing images), whose colour bits Qt's XOR mix flips the same way, under a painter that only
+// translates.
+bool DirectXor(HDC dc, QPainter& p) {
+    return dc->Rop2 == R2_XORPEN && dc->Target->format() == QImage::Format_RGB32 &&
+           p.transform().type() <= QTransform::TxTranslate;
+}
+
+// XORs the pixels of r (logical coordinates) inside the painter's clip with rgb: what the painter's XOR
+// fill does, without a scan line handed through the raster engine for each row of a column.
+void XorRect(HDC dc, QPainter& p, const QRect& r, QRgb rgb) {
+    QImage& image = *dc->Target;
+    const QRect target = r.translated(int(p.transform().dx()), int(p.transform().dy())) & image.rect();
+    if (target.isEmpty()) return;
+    const quint32 bits = rgb & 0x00FFFFFF;
+    uchar* const first = image.bits(); // the painter's own buffer: no copy while it paints
+    const qsizetype stride = image.bytesPerLine();
+    for (const QRect& clip : dc->ImageClip()) {
+        const QRect part = clip & target;
+        if (part.isEmpty()) continue;
+        uchar* line = first + part.top() * stride + part.left() * qsizetype(sizeof(quint32));
+        if (part.width() == 1) {
+            // A column: one pixel a line.
+            for (int n = part.height(); n > 0; --n, line += stride)
+                *reinterpret_cast<quint32*>(line) ^= bits;
+            continue;
+        }
+        for (int n = part.height(); n > 0; --n, line += stride) {
+            auto* row = reinterpret_cast<quint32*>(line);
+            for (int x = 0; x < part.width(); ++x)
+                row[x] ^= bits;
+        }
+    }
+}
+
 // A solid one-pixel segment from a to b (b excluded) that is a row or a column, filled without a list of
 // its pixels: its part inside the drawable bounds (wide arithmetic, the ends being anywhere in the range
 // of int), the pixels the list would have held. False for a slanted segment.
-bool FillStraightSegment(const TDrawableBounds& bounds, QPainter& p, QPoint a, QPoint b, QColor color) {
+bool FillStraightSegment(HDC dc, const TDrawableBounds& bounds, QPainter& p, QPoint a, QPoint b, QColor color,
+                         bool direct) {
     if (a.x() != b.x() && a.y() != b.y()) return false;
     if (a == b) return true;
     int64_t x1 = a.x(), y1 = a.y(), x2 = b.x(), y2 = b.y();
@@ -798,7 +834,11 @@ bool FillStraightSegment(const TDrawableBounds& bounds, QPainter& p, QPoint a, Q
     x2 = std::min(x2, bounds.Right);
     y2 = std::min(y2, bounds.Bottom);
     if (x1 > x2 || y1 > y2) return true;
-    FillRun(p, QPoint(int(x1), int(y1)), QPoint(int(x2), int(y2)), color);
+    const QPoint from{int(x1), int(y1)}, to{int(x2), int(y2)};
+    if (direct)
+        XorRect(dc, p, QRect(from, to), color.rgb());
+    else
+        FillRun(p, from, to, color);
     return true;
 }
 
@@ -808,9 +848,10 @@ bool FillStraightSegment(const TDrawableBounds& bounds, QPainter& p, QPoint a, Q
 template <class ForEach> void DrawSolidSegments(HDC dc, QPainter& p, ForEach forEach) {
     QColor color = ColorRefToQColor(dc->Pen->Color);
     if (!SetMix(p, dc->Rop2, color)) return;
+    const bool direct = DirectXor(dc, p);
     TThinPath slanted(dc);
     forEach([&](QPoint a, QPoint b) {
-        if (!FillStraightSegment(slanted.Bounds, p, a, b, color)) slanted.Line(a, b);
+        if (!FillStraightSegment(dc, slanted.Bounds, p, a, b, color, direct)) slanted.Line(a, b);
     });
     PlotPoints(p, slanted.Pixels, ColorRefToQColor(dc->Pen->Color), dc->Rop2);
 }

@@ -258,15 +258,21 @@ void PushGeometry(HWND h) {
 
 // Frame margins added or removed in 64 bits and clamped: a typed rectangle at the limits of int
 // must not overflow on its way between the frame and the client area.
-static int ClampInt(std::int64_t v) { return int(std::clamp<std::int64_t>(v, INT_MIN + 1, INT_MAX)); }
+static int ClampInt(std::int64_t v) {
+    return int(std::clamp<std::int64_t>(v, INT_MIN + 1, INT_MAX));
+}
 static QRect WithMargins(const QRect& r, const QMargins& m, int sign) {
     return QRect(QPoint(ClampInt(std::int64_t(r.left()) - sign * m.left()),
                         ClampInt(std::int64_t(r.top()) - sign * m.top())),
                  QPoint(ClampInt(std::int64_t(r.right()) + sign * m.right()),
                         ClampInt(std::int64_t(r.bottom()) + sign * m.bottom())));
 }
-static QRect MarginsAdded(const QRect& r, const QMargins& m) { return WithMargins(r, m, 1); }
-static QRect MarginsRemoved(const QRect& r, const QMargins& m) { return WithMargins(r, m, -1); }
+static QRect MarginsAdded(const QRect& r, const QMargins& m) {
+    return WithMargins(r, m, 1);
+}
+static QRect MarginsRemoved(const QRect& r, const QMargins& m) {
+    return WithMargins(r, m, -1);
+}
 
 // The rectangle of a window as WINDOWPOS and GetWindowRect give it: in its parent's client coordinates,
 // screen coordinates for a top-level window (frame included).
@@ -314,6 +320,7 @@ void FreeWindow(HWND h) {
     PurgePostedMessages(h);
     OrphanDCs(h);
     RemoveFromSiblings(h);
+    if (u.LastLive == h) u.LastLive = nullptr;
     u.Live.erase(h);
     h->Dead = true;
     DisposeWidget(h->Widget);
@@ -356,7 +363,8 @@ void FollowFrame(HWND h) {
     if (live == h->Frame) return;
     // The outer rectangle the program asked for, with the frame it was placed in then.
     const QRect outer = MarginsAdded(h->Rect, h->Frame);
-    SetWindowPos(h, nullptr, outer.x(), outer.y(), outer.width(), outer.height(), SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(h, nullptr, outer.x(), outer.y(), outer.width(), outer.height(),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 HWND RootWindow(HWND h) {

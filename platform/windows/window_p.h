@@ -150,6 +150,7 @@ struct TMessageTime {
 
 struct TUserState {
     std::unordered_set<HWND> Live;
+    HWND LastLive = nullptr;     // the last handle LiveWindow found in Live (cleared when it leaves Live)
     std::vector<HWND> TopLevels; // stacking order, the topmost first (WS_EX_TOPMOST ones lead)
     std::vector<std::unique_ptr<TWindowClass>> Classes;
 
@@ -183,8 +184,14 @@ TUserState& User();
 // The live window behind a handle, or null for a handle that is not (or no longer) a window.
 inline TWindow* LiveWindow(HWND h) {
     if (!h) return nullptr;
-    auto& live = User().Live;
-    return live.count(h) && !h->Dead ? h : nullptr;
+    TUserState& u = User();
+    // The window of a message is asked for many times over while the message runs: the last one found
+    // is known without a look-up.
+    if (h != u.LastLive) {
+        if (!u.Live.count(h)) return nullptr;
+        u.LastLive = h;
+    }
+    return h->Dead ? nullptr : h;
 }
 
 // Calls the window's procedure, keeping the window's memory alive until the call returns.

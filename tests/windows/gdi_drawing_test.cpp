@@ -191,6 +191,29 @@ TEST_F(Surface, XorLinesMixEachOfTheirPixelsOnceInEveryDirection) {
     }
 }
 
+TEST_F(Surface, XorRowsAndColumnsKeepToTheClipAndTheOrigin) {
+    for (int y = 0; y < Image.height(); ++y)
+        for (int x = 0; x < Image.width(); ++x)
+            Image.setPixel(x, y, qRgb(x * 4, y * 6, 77));
+    QImage expected = Image.copy();
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(255, 0, 255));
+    HPEN old = SelectObject(DC, pen);
+    SetROP2(DC, R2_XORPEN);
+    ExcludeClipRect(DC, 0, 10, 64, 20);
+    SetViewportOrgEx(DC, 3, 2, nullptr);
+    // A column and a row through the excluded band, in logical coordinates shifted by the origin.
+    MoveToEx(DC, 5, -10, nullptr);
+    LineTo(DC, 5, 100);
+    MoveToEx(DC, 60, 12, nullptr);
+    LineTo(DC, -5, 12);
+    for (int y = 0; y < Image.height(); ++y)
+        if (y < 10 || y >= 20) expected.setPixel(8, y, expected.pixel(8, y) ^ 0xFF00FF);
+    EXPECT_EQ(Image, expected);
+    SetViewportOrgEx(DC, 0, 0, nullptr);
+    SelectObject(DC, old);
+    DeleteObject(pen);
+}
+
 TEST_F(Surface, LineExcludesItsEndPointAndMovesThePen) {
     MoveToEx(DC, 2, 5, nullptr);
     LineTo(DC, 10, 5);

@@ -38,6 +38,9 @@ HCURSOR QtCursorShape(int shape);
 // Shows the icon of an .ico file's bytes as the icon of a top-level window; empty or damaged bytes give
 // the window the program's icon back.
 void SetWindowIconFromFile(HWND window, const std::string& icoFile);
+// Whether a top-level window keeps its client area, rather than its outer rectangle, when the window
+// manager's frame becomes known or changes.
+void SetWindowKeepsClient(HWND window, bool keeps);
 // The widget of the active window, the owner of the dialogs it opens; null when none is active.
 class QWidget;
 QWidget* ActiveWindowWidget();

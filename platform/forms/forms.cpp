@@ -160,8 +160,25 @@ void TCustomForm::CreateParams(TCreateParams& params) {
     if (FFormStyle == fsStayOnTop) params.ExStyle |= WS_EX_TOPMOST;
 }
 
+void TCustomForm::SetClientSize(int width, int height) {
+    FSizingClient = true;
+    TScopeGuard done{[this] { FSizingClient = false; }};
+    TWinControl::SetClientSize(width, height);
+    FKeepsClient = true;
+    if (FHandle && !FParent && !FParentWindow) SetWindowKeepsClient(FHandle, true);
+}
+
+void TCustomForm::SetBounds(int left, int top, int width, int height) {
+    if (!FSizingClient && (width != FWidth || height != FHeight)) {
+        FKeepsClient = false;
+        if (FHandle) SetWindowKeepsClient(FHandle, false);
+    }
+    TWinControl::SetBounds(left, top, width, height);
+}
+
 void TCustomForm::CreateWnd() {
     TWinControl::CreateWnd();
+    if (FKeepsClient && !FParent && !FParentWindow) SetWindowKeepsClient(FHandle, true);
     if (!FIcon->Empty()) UpdateWindowIcon();
 }
 

@@ -71,6 +71,11 @@ public:
     // then frees the controls.
     void BeforeDestruction() override;
 
+    // A form sized by its client area keeps that area when a window manager frames it; sized by
+    // Width and Height, it keeps its outer rectangle.
+    void SetClientSize(int width, int height) override;
+    void SetBounds(int left, int top, int width, int height) override;
+
     TFormBorderStyle BorderStyle() const { return FBorderStyle; }
     void SetBorderStyle(TFormBorderStyle value);
     TBorderIcons BorderIcons() const { return FBorderIcons; }
@@ -212,8 +217,10 @@ private:
     void IconChanged(TObject* sender);
     // Gives the window the form's icon (the program's while the form's is empty).
     void UpdateWindowIcon();
-    bool FCreated = false;   // AfterConstruction has run
-    bool FDestroyed = false; // DoDestroy has run
+    bool FCreated = false;      // AfterConstruction has run
+    bool FDestroyed = false;    // DoDestroy has run
+    bool FKeepsClient = false;  // last sized by SetClientSize
+    bool FSizingClient = false; // inside SetClientSize
 };
 
 // The form of the host program: every property a user expects published.

@@ -18,6 +18,10 @@ void SetWindowIconFromFile(HWND window, const std::string& icoFile) {
     widget->setWindowIcon(QIcon());
 }
 
+void SetWindowKeepsClient(HWND window, bool keeps) {
+    if (TWindow* w = LiveWindow(window)) w->KeepsClient = keeps;
+}
+
 QWidget* ActiveWindowWidget() {
     return WindowWidget(GetActiveWindow());
 }

@@ -362,7 +362,8 @@ void FollowFrame(HWND h) {
     const QMargins live = QtFrameMargins(h);
     if (live == h->Frame) return;
     // The outer rectangle the program asked for, with the frame it was placed in then.
-    const QRect outer = MarginsAdded(h->Rect, h->Frame);
+    QRect outer = MarginsAdded(h->Rect, h->Frame);
+    if (h->KeepsClient) outer.setSize(MarginsAdded(h->Rect, live).size());
     SetWindowPos(h, nullptr, outer.x(), outer.y(), outer.width(), outer.height(),
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }

@@ -77,6 +77,9 @@ struct TWindow {
     // the window is mapped) or changes, the client area is placed anew inside the same outer rectangle.
     QMargins Frame;
     bool FrameCheckQueued = false;
+    // A window whose size was given as its client area (a dialog's) keeps that area instead: the outer
+    // rectangle grows around it when the frame becomes known, its top-left corner staying.
+    bool KeepsClient = false;
     // Format_RGB32, covering Seen: only the part of the window that can be on screen, so that a
     // window of any size costs no more than the screen (a typed Width of 1000000).
     QImage Backing;

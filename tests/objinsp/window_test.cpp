@@ -326,6 +326,16 @@ TEST_F(Inspector, WritesGoToTheObjectAndRaiseOnModifiedOnce) {
     EXPECT_THROW(TopRow("Left")->SetValueText("forty"), EConvertError);
     EXPECT_EQ(gadget->Left, 42);
     EXPECT_EQ(watch.Modifications, 1);
+    // One write to three selected objects is one change.
+    TGadget b, c;
+    auto* list = new TComponentList();
+    for (TGadget* g : {gadget, &b, &c})
+        list->Add(g);
+    inspector->SetSelection(list);
+    TopRow("Left")->SetValueText("7");
+    EXPECT_EQ(b.Left + c.Left, 14);
+    EXPECT_EQ(watch.Modifications, 2);
+    inspector->SelectObject(gadget); // the list goes before b and c do
 }
 
 TEST_F(Inspector, EventRowsShowNotYetDone) {
@@ -338,9 +348,11 @@ TEST_F(Inspector, EventRowsShowNotYetDone) {
     EXPECT_FALSE(events->Visible()); // the Properties page is active
     TWatch watch;
     inspector->OnModified = MethodOf<&TWatch::Modified>(&watch);
-    events->RowAt(0)->SetValueText("Button1Click");
-    EXPECT_TRUE(gadget->OnClick.Assigned());
-    EXPECT_EQ(watch.Modifications, 0);
+    for (const char* text : {"Button1Click", "还没做"}) {
+        events->RowAt(0)->SetValueText(text);
+        EXPECT_TRUE(gadget->OnClick.Assigned()) << text;
+        EXPECT_EQ(watch.Modifications, 0) << text;
+    }
     events->RowAt(0)->SetValueText("");
     EXPECT_FALSE(gadget->OnClick.Assigned());
     EXPECT_EQ(watch.Modifications, 1);

@@ -224,6 +224,13 @@ std::optional<bool> TCommonDialog::AskHook() {
 bool TCommonDialog::Run(const std::function<bool()>& runDialog) {
     DoShow();
     std::optional<bool> answer = AskHook();
+    if (!answer) {
+        // As for a modal form: the mode of the window holding the mouse ends before the dialog takes
+        // the input. The button's release goes to the dialog, and a window left holding the capture
+        // would take the next press as that release (a double click that opened the dialog).
+        if (HWND capture = GetCapture()) SendMessageA(capture, WM_CANCELMODE, 0, 0);
+        ReleaseCapture();
+    }
     bool ok = answer ? *answer : runDialog();
     DoClose();
     return ok;

@@ -928,6 +928,8 @@ void TCustomGrid::UpdateEdit() {
         FInplaceEdit = CreateEditor();
         FInplaceEdit->SetGrid(this);
         FInplaceEdit->SetParent(this);
+        // Its window first: loading the text and selecting it all act on the window.
+        FInplaceEdit->HandleNeeded();
     }
     if (FInplaceCol != FCurrent.X || FInplaceRow != FCurrent.Y) {
         FInplaceCol = FCurrent.X;

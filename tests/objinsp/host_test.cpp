@@ -1,6 +1,7 @@
 // The demonstration host's form together with a real inspector window: clicks through the controls'
 // own message paths, and what the inspector then lists and shows.
 #include "tavrin/TavrinM.h"
+#include "tests/forms/support.h"
 #include "tests/objinsp/access.h"
 
 #include <gtest/gtest.h>
@@ -123,6 +124,23 @@ TEST_F(Host, ClickingAControlListsAndInspectsIt) {
     }
     EXPECT_EQ(ChooserEntries(),
               (std::vector<std::string>{"Label1", "SpeedButton1", "Image1", "Button1", "Panel1"}));
+}
+
+// The editor made by the first selection holds the first value all selected, as every later one does:
+// a character typed on the grid replaces it.
+TEST_F(Host, TheFirstSelectionsEditorHoldsItsValueAllSelected) {
+    Click(form->Label2);
+    for (int i = 0; i < 5; ++i)
+        Application->ProcessMessages();
+    TPropGrid* grid = Peek::PropGrid(inspector);
+    TInplaceEdit* editor = grid->InplaceEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->Text(), "alNone"); // Align, Label1's first line
+    EXPECT_EQ(editor->SelStart(), 0);
+    EXPECT_EQ(editor->SelLength(), 6);
+    ASSERT_EQ(GetFocus(), grid->Handle());
+    forms_test::Type(grid->Handle(), "x");
+    EXPECT_EQ(editor->Text(), "x");
 }
 
 TEST_F(Host, Button1TwiceIsListedTwice) {

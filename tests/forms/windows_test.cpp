@@ -295,12 +295,16 @@ TEST(ApplicationServices, ExceptionsFromQtsSideReachOnException) {
     Application->OnException = MethodOf<&TCatcher::OnException>(&catcher);
     static bool fired;
     fired = false;
-    UINT_PTR timer = SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR, DWORD) {
+    // The timer kills itself before it throws: a repeating one could fire again (a slow machine) before
+    // the wait below sees the first, and report twice.
+    UINT_PTR timer = SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR id, DWORD) {
+        KillTimer(nullptr, id);
         fired = true;
         throw EConvertError("from a timer");
     });
+    ASSERT_NE(timer, 0u);
     EXPECT_TRUE(WaitUntil([] { return fired; }));
-    KillTimer(nullptr, timer);
+    EXPECT_FALSE(KillTimer(nullptr, timer)); // it went in its own callback
     Application->OnException = TExceptionEvent();
     EXPECT_EQ(errors, (std::vector<std::string>{"from a timer"}));
 }

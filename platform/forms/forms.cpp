@@ -551,6 +551,12 @@ void TCustomForm::WMActivate(TWMActivate& msg) {
         TWinControl* first = FindNextControl(nullptr, true, true, false);
         if (first) FActiveControl = first;
     }
+    // The default handling may have passed the keyboard on into the active control already, to a
+    // window of its own (a grid's in-place editor): it stays there, as it was before the deactivation.
+    HWND focus = GetFocus();
+    if (FActiveControl && FActiveControl->HandleAllocated() && focus &&
+        IsChild(FActiveControl->Handle(), focus))
+        return;
     SetWindowFocus();
 }
 

@@ -763,6 +763,19 @@ void ActivateWindow(HWND h, bool fromQt) {
     if (LiveWindow(h) && u.Active == h && !(u.Focus && IsDescendantOrSelf(h, u.Focus))) SetFocus(h);
 }
 
+void GiveActivationBack(HWND h) {
+    h = LiveWindow(h);
+    if (!h || !IsWindowVisible(h) || (h->Style & WS_DISABLED)) return;
+    auto& u = User();
+    if (u.Active != h) {
+        ActivateWindow(h, false);
+    } else if (h->Widget) {
+        // Still active for the program, but the platform may have moved on: asked again.
+        u.PendingActivation = h->Widget;
+        h->Widget->activateWindow();
+    }
+}
+
 HWND SetActiveWindow(HWND h) {
     HWND old = User().Active;
     if (h && !LiveWindow(h)) return nullptr;

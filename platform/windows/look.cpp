@@ -1,7 +1,9 @@
 #include "platform/windows/look_p.h"
 
 #include "platform/windows/gdi.h"
+#include "platform/windows/window_p.h"
 
+#include <QDialog>
 #include <QEvent>
 #include <QStyle>
 #include <QStyleFactory>
@@ -84,4 +86,11 @@ void PrepareLayerDialog(QWidget* dialog) {
     dialog->setAttribute(Qt::WA_QuitOnClose, false);
     dialog->setPalette(ClassicSystemPalette());
     Restyle(dialog);
+    // A closed modal dialog gives the activation back to the window that was active when it opened, as
+    // the system's own dialogs do; a window manager left to itself may activate another of the
+    // program's windows, and the keys typed next would go there.
+    if (auto* modal = qobject_cast<QDialog*>(dialog)) {
+        if (HWND before = GetActiveWindow())
+            QObject::connect(modal, &QDialog::finished, modal, [before] { GiveActivationBack(before); });
+    }
 }

@@ -262,6 +262,9 @@ HBRUSH BrushFromClassBackground(HBRUSH background); // resolves COLOR_* + 1
 
 // Focus and activation.
 void ActivateWindow(HWND h, bool fromQt);
+// The top-level window h active again, with the platform asked for it, when it is still a visible,
+// enabled window: after a modal dialog of the layer's own closed.
+void GiveActivationBack(HWND h);
 void RaiseTopLevel(HWND h); // to the top of its band, in the list and in Qt
 void FocusRevertOnHide(HWND h);
 void ClearPendingActivation();

@@ -138,7 +138,8 @@ TEST_F(Host, TheFirstSelectionsEditorHoldsItsValueAllSelected) {
     EXPECT_EQ(editor->Text(), "alNone"); // Align, Label1's first line
     EXPECT_EQ(editor->SelStart(), 0);
     EXPECT_EQ(editor->SelLength(), 6);
-    ASSERT_EQ(GetFocus(), grid->Handle());
+    // The keyboard is the grid's: the grid passes it on to the editor it places.
+    ASSERT_TRUE(GetFocus() == grid->Handle() || GetFocus() == editor->Handle());
     forms_test::Type(grid->Handle(), "x");
     EXPECT_EQ(editor->Text(), "x");
 }

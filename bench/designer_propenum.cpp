@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+using namespace tavrin;
+
 namespace {
 
 // Property names live as long as the classes: kept here, made once.

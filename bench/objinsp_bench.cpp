@@ -32,6 +32,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using namespace tavrin;
+
 // ---------------------------------------------------------------------------------------------------
 // Heap accounting. The C library's allocation functions are replaced in this executable and forward to
 // glibc's own entry points; the shared libraries' calls (Qt's, the standard library's operator new and

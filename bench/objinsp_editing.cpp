@@ -19,6 +19,8 @@
 #include <deque>
 #include <string>
 
+using namespace tavrin;
+
 namespace {
 
 // Published names are views: they live as long as the process.

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+using namespace tavrin;
+
 namespace {
 
 const std::vector<std::string>& ColourNames() {

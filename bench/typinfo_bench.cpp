@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace tavrin;
+
 namespace {
 
 class TPoint : public TPersistent {

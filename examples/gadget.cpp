@@ -2,6 +2,8 @@
 
 #include "platform/rtl/sysutils.h"
 
+namespace workshop {
+
 // One line per published property; a setter of another type than its getter does not compile.
 void TGadget::DeclareProperties(TPublish<TGadget>& p) {
     p.Property("Level", &TGadget::Level, &TGadget::SetLevel)
@@ -65,3 +67,5 @@ void RegisterGadgetEditors() {
     RegisterPropertyEditor(TypeInfo<TPercent>(), nullptr, "", TPercentProperty::StaticClass());
     RegisterValueListDrawer(TPercentProperty::StaticClass(), DrawerClassOf<TPercentDrawer>());
 }
+
+} // namespace workshop

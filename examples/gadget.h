@@ -9,6 +9,11 @@
 #include <memory>
 #include <string>
 
+// The program's own names are in a namespace of its own, which imports the library's (all in namespace
+// tavrin): the code reads as the library's own does, and the global namespace stays the program's.
+namespace workshop {
+using namespace tavrin;
+
 // An integer from 0 to 100 with type information of its own, so that editors can be registered for it
 // apart from every other integer. Its range is what the default integer editor checks.
 enum TPercent : int32_t {};
@@ -68,3 +73,5 @@ constexpr int PercentBarWidth = 40;
 
 // Registers the editor and the drawer; after ObjInspInitialization, which made the drawer registry.
 void RegisterGadgetEditors();
+
+} // namespace workshop

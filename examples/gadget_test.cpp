@@ -12,6 +12,9 @@
 #include <map>
 #include <string>
 
+using namespace tavrin;
+using namespace workshop;
+
 namespace {
 
 class GadgetInInspector : public ::testing::Test {

@@ -12,6 +12,9 @@
 #include <cstdio>
 #include <cstring>
 
+using namespace tavrin;
+using namespace workshop;
+
 int main(int argc, char** argv) {
     // The units start in order (the design-time framework, the inspector, ours), then the application.
     DsgnIntfInitialization();

@@ -5,6 +5,8 @@
 
 #include <sstream>
 
+using namespace tavrin;
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     FuzzApplication();
     return 0;

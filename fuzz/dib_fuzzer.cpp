@@ -4,6 +4,8 @@
 #include "platform/graphics/graphics.h"
 #include "platform/windows/gdi_p.h"
 
+using namespace tavrin;
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     FuzzApplication();
     return 0;

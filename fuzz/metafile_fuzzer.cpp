@@ -6,6 +6,8 @@
 
 #include <sstream>
 
+using namespace tavrin;
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     FuzzApplication();
     return 0;

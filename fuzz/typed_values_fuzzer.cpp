@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+using namespace tavrin;
+
 namespace {
 
 void CollectRows(TPropObject* row, std::vector<TPropObject*>& out) {

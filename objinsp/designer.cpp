@@ -2,6 +2,8 @@
 
 #include "objinsp/window.h"
 
+namespace tavrin {
+
 bool TCustomDesigner::IsDesignMsg(TControl*, TMessage&) {
     return false;
 }
@@ -75,3 +77,5 @@ bool TCustomDesigner::HasInterfaceMember(const std::string&) {
     return false;
 }
 void TCustomDesigner::AddInterfaceMember(const std::string&) {}
+
+} // namespace tavrin

@@ -7,6 +7,8 @@
 
 #pragma GCC visibility push(default)
 
+namespace tavrin {
+
 class TObjectInspector;
 
 // Shown as the value of every event: this designer names no methods.
@@ -60,5 +62,7 @@ public:
     bool HasInterfaceMember(const std::string& name) override;
     void AddInterfaceMember(const std::string& memberText) override;
 };
+
+} // namespace tavrin
 
 #pragma GCC visibility pop

@@ -5,6 +5,8 @@
 #include "platform/rtl/sysutils.h"
 #include "platform/windows/gdi.h"
 
+namespace tavrin {
+
 int SavedItemHeight = 0;
 
 namespace {
@@ -106,3 +108,5 @@ TValueListDrawerClass FindValueListDrawer(const TPropertyEditor* editor) {
     if (i < 0) return nullptr;
     return dynamic_cast<TValueListDrawerClass>(ValueListDrawers->Objects(i));
 }
+
+} // namespace tavrin

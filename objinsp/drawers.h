@@ -15,6 +15,8 @@
 
 #pragma GCC visibility push(default)
 
+namespace tavrin {
+
 // The root drawer: its three operations do nothing.
 class TValueListDrawer : public TObject {
     T_CLASS(TValueListDrawer, TObject)
@@ -94,5 +96,7 @@ TValueListDrawerClass FindValueListDrawer(const TPropertyEditor* editor);
 
 // The list's item height before the last TCursorDrawer::PrepareList; one value for the whole program.
 extern int SavedItemHeight;
+
+} // namespace tavrin
 
 #pragma GCC visibility pop

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+namespace tavrin {
+
 void TPropGrid::DeclareMessages(TMessageTable<TPropGrid>& t) {
     t.On<&TPropGrid::WMWindowPosChanged>(WM_WINDOWPOSCHANGED)
         .On<&TPropGrid::WMLButtonDblClk>(WM_LBUTTONDBLCLK);
@@ -140,7 +142,7 @@ void TPropGrid::EndSizing() {
     DrawSizingLine(FSizingPos);
     SetCursor(crDefault);
     // The pointer may not move again before the drag's release: its shape changes now.
-    ::SetCursor(Screen->Cursors(crDefault));
+    ::tavrin::SetCursor(Screen->Cursors(crDefault));
 }
 
 void TPropGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
@@ -207,7 +209,7 @@ void TPropGrid::MouseMove(TShiftState shift, int x, int y) {
     const TCursor wanted = EdgeAt(x) == 0 && !left ? crHSplit : crDefault;
     if (wanted != Cursor()) {
         SetCursor(wanted);
-        ::SetCursor(Screen->Cursors(wanted));
+        ::tavrin::SetCursor(Screen->Cursors(wanted));
     }
 }
 
@@ -436,3 +438,5 @@ void TPropGrid::ClearRows() {
         editor->RowCleared();
     }
 }
+
+} // namespace tavrin

@@ -14,6 +14,8 @@
 
 #pragma GCC visibility push(default)
 
+namespace tavrin {
+
 class TObjectInspector;
 class TPropInplaceEditor;
 struct TObjInspTestAccess;
@@ -121,5 +123,7 @@ class TMethodGrid : public TPropGrid {
 public:
     using TPropGrid::TPropGrid;
 };
+
+} // namespace tavrin
 
 #pragma GCC visibility pop

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace tavrin {
+
 namespace {
 
 // Runs a step when the scope ends, also when an exception passes.
@@ -229,10 +231,10 @@ void TPropInplaceEditor::WMCancelMode(TMessage& msg) {
 void TPropInplaceEditor::WMSetCursor(TWMSetCursor& msg) {
     POINT p;
     GetCursorPos(&p);
-    ::ScreenToClient(Handle(), &p);
+    ::tavrin::ScreenToClient(Handle(), &p);
     RECT strip = ButtonRect();
     if (FButtonKind != 0 && PtInRect(&strip, p)) {
-        ::SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+        ::tavrin::SetCursor(LoadCursorA(nullptr, IDC_ARROW));
         msg.Result = 1;
         return;
     }
@@ -264,3 +266,5 @@ void TPropInplaceEditor::KeyDown(WORD& key, TShiftState shift) {
     }
     SetModified(false);
 }
+
+} // namespace tavrin

@@ -17,6 +17,8 @@
 
 #pragma GCC visibility push(default)
 
+namespace tavrin {
+
 class TPropGrid;
 struct TObjInspTestAccess;
 
@@ -83,5 +85,7 @@ protected:
     void WMCancelMode(TMessage& msg);
     void WMLButtonDblClk(TWMMouse& msg);
 };
+
+} // namespace tavrin
 
 #pragma GCC visibility pop

@@ -5,6 +5,8 @@
 #include "platform/designer/stdeditors.h"
 #include "platform/forms/mplayer.h"
 
+namespace tavrin {
+
 TStringList* ValueListDrawers = nullptr;
 TBitmap* CursorImages = nullptr;
 
@@ -50,3 +52,5 @@ void ObjInspFinalization() {
     delete CursorImages;
     CursorImages = nullptr;
 }
+
+} // namespace tavrin

@@ -12,6 +12,8 @@
 
 #pragma GCC visibility push(default)
 
+namespace tavrin {
+
 // The value-list drawer registry: property-editor class name → drawer class. Made by the start-up step.
 extern TStringList* ValueListDrawers;
 // The cursor image strip, loaded from the "CRBITMAP" resource: 21 cells of 32 × 32, top to bottom.
@@ -19,5 +21,7 @@ extern TBitmap* CursorImages;
 
 void ObjInspInitialization();
 void ObjInspFinalization();
+
+} // namespace tavrin
 
 #pragma GCC visibility pop

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace tavrin {
+
 TPropObject::TPropObject(TPropObject* parent, const std::string& name,
                          std::unique_ptr<TPropertyEditor> editor)
     : FEditor(std::move(editor)) {
@@ -153,3 +155,5 @@ void TRowList::Clear() {
     FGapStart = 0;
     FGapEnd = FItems.size();
 }
+
+} // namespace tavrin

@@ -15,6 +15,8 @@
 
 #pragma GCC visibility push(default)
 
+namespace tavrin {
+
 class TObjectInspector;
 class TPropGrid;
 class TPropInplaceEditor;
@@ -126,5 +128,7 @@ template <class R>
 TPropObject* NewRow(TPropObject* parent, const std::string& name, std::unique_ptr<TPropertyEditor> editor) {
     return new R(parent, name, std::move(editor));
 }
+
+} // namespace tavrin
 
 #pragma GCC visibility pop

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace tavrin {
+
 // ---------------------------------------------------------------------------------------------------
 // Construction and destruction.
 
@@ -406,3 +408,5 @@ void TObjectInspector::ObjectFreed() {
     else
         ClearAll();
 }
+
+} // namespace tavrin

@@ -19,6 +19,8 @@
 
 #pragma GCC visibility push(default)
 
+namespace tavrin {
+
 // Called for the first selected object (Editor nil, Name the caption to be) and for every property
 // before its row is made (Name the row's name); Accept false refuses.
 T_EVENT(TFilterPropEvent, TPersistent* /*Component*/, TPropertyEditor* /*Editor*/, std::string& /*Name*/,
@@ -135,5 +137,7 @@ private:
     int FBuilding = 0;
     bool FSelectionGone = false;
 };
+
+} // namespace tavrin
 
 #pragma GCC visibility pop

@@ -4,6 +4,8 @@
 
 #include <iterator>
 
+namespace tavrin {
+
 // ---------------------------------------------------------------------------------------------------
 // The dialog's form.
 
@@ -292,3 +294,5 @@ void TGraphicEditor::EditProperty(TPropertyEditor* editor, bool& Continue, bool&
         Continue = false;
     }
 }
+
+} // namespace tavrin

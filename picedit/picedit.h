@@ -17,6 +17,8 @@
 
 #pragma GCC visibility push(default)
 
+namespace tavrin {
+
 // The help topics of the dialog and of its two file dialogs.
 inline constexpr THelpContext hcDPictureEditor = 26030;
 inline constexpr THelpContext hcDOpenPicture = 27000;
@@ -138,5 +140,7 @@ class TGraphicEditor : public TDefaultEditor {
 protected:
     void EditProperty(TPropertyEditor* editor, bool& Continue, bool& FreeEditor) override;
 };
+
+} // namespace tavrin
 
 #pragma GCC visibility pop

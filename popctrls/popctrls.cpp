@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace tavrin {
+
 namespace {
 
 // The bytes of the multi-byte character being typed, shared by every list: one WM_CHAR arrives per
@@ -102,7 +104,7 @@ void TPopupListbox::CreateWnd() {
     TListBox::CreateWnd();
     if (FComponentState.Contains(csDesigning)) return;
     // Top-level: placed in screen coordinates, free to extend beyond the owner's window.
-    ::SetParent(FHandle, nullptr);
+    ::tavrin::SetParent(FHandle, nullptr);
     // Straight to the list box's own procedure: it behaves as focused (keys, focus rectangle) while
     // the keyboard focus stays with the edited window.
     CallWindowProcA(FDefWndProc, FHandle, WM_SETFOCUS, 0, 0);
@@ -203,7 +205,7 @@ void TPopupListbox::Popup(TWinControl* control, HWND wnd) {
 
     POINT pos{};
     GetCaretPos(&pos);
-    ::ClientToScreen(wnd, &pos);
+    ::tavrin::ClientToScreen(wnd, &pos);
 
     int widest = 0;
     {
@@ -410,3 +412,5 @@ void TPopupListbox::DrawItem(int index, TRect rect, TOwnerDrawState state) {
         DrawTextA(FCanvas->Handle(), s.c_str(), int(s.size()), &r, DT_SINGLELINE | DT_VCENTER);
     }
 }
+
+} // namespace tavrin

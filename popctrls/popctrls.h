@@ -16,6 +16,8 @@
 
 #pragma GCC visibility push(default)
 
+namespace tavrin {
+
 // Sender; Kind: the list's kind; S: the text to deliver; Offset: the caret's movement after the
 // insertion (0 none, negative to the left); AutoSend, entering True: let the list insert S itself.
 T_EVENT(TSendValueEvent, TObject* /*Sender*/, int /*Kind*/, std::string& /*S*/, int& /*Offset*/,
@@ -154,5 +156,7 @@ private:
 // The bytes of one multi-byte character being typed for incremental search; one buffer for all lists
 // (the bytes of a character reach one list). Exposed for tests.
 const std::string& PopupCharBuffer();
+
+} // namespace tavrin
 
 #pragma GCC visibility pop

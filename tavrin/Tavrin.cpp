@@ -7,6 +7,8 @@
 #include "platform/forms/forms.h"
 #include "tavrin/TavrinM.h"
 
+using namespace tavrin;
+
 int main() {
     DsgnIntfInitialization();
     ObjInspInitialization();

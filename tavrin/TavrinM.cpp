@@ -1,5 +1,7 @@
 #include "tavrin/TavrinM.h"
 
+namespace tavrin {
+
 TForm1* Form1 = nullptr;
 
 TForm1::TForm1(TComponent* owner) : TForm(owner) {
@@ -119,3 +121,5 @@ void TForm1::BitBtn1Click(TObject*) {
     Image1->SetTop(Image1->Top() + 10);
     FInspector->RefreshValues();
 }
+
+} // namespace tavrin

@@ -12,6 +12,8 @@
 
 #include <memory>
 
+namespace tavrin {
+
 class TForm1 : public TForm {
     T_CLASS(TForm1, TForm)
 public:
@@ -47,3 +49,5 @@ public:
 
 // The program's main form, set by Application->CreateForm.
 extern TForm1* Form1;
+
+} // namespace tavrin

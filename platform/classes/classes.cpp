@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace tavrin {
+
 // ---------------------------------------------------------------------------------------------------
 // TFreeWatcher and TPersistent
 
@@ -669,3 +671,5 @@ void TStringList::Changing() {
 void TStringList::Changed() {
     if (UpdateCount() == 0) OnChange(this);
 }
+
+} // namespace tavrin

@@ -11,6 +11,8 @@
 
 #pragma GCC visibility push(default)
 
+namespace tavrin {
+
 // ---------------------------------------------------------------------------------------------------
 
 class TPersistent;
@@ -298,5 +300,7 @@ private:
     bool FCaseSensitive = false;
     TDuplicates FDuplicates = dupIgnore;
 };
+
+} // namespace tavrin
 
 #pragma GCC visibility pop

@@ -2,6 +2,8 @@
 
 #include "platform/rtl/sysutils.h"
 
+namespace tavrin {
+
 namespace {
 
 constexpr TIdentMapEntry Colors[] = {
@@ -238,3 +240,5 @@ bool IdentToModalResult(std::string_view ident, int32_t& modalResult) {
 std::string ModalResultToString(TModalResult modalResult) {
     return IdentOrDecimal(modalResult, ModalResults);
 }
+
+} // namespace tavrin

@@ -13,6 +13,8 @@
 
 #pragma GCC visibility push(default)
 
+namespace tavrin {
+
 // One identifier of a table. Tables are plain arrays of these, searched front to back.
 struct TIdentMapEntry {
     int32_t Value;
@@ -214,5 +216,7 @@ const TTypeInfo* TypeInfoOf(TColor*);
 const TTypeInfo* TypeInfoOf(TCursor*);
 const TTypeInfo* TypeInfoOf(TFontCharset*);
 const TTypeInfo* TypeInfoOf(TModalResult*);
+
+} // namespace tavrin
 
 #pragma GCC visibility pop

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <unordered_map>
 
+namespace tavrin {
+
 TClassInfo::TClassInfo(std::string_view name, TClass parent, TFactory factory, TDeclarations declarations)
     : FName(name), FParent(parent), FFactory(factory), FDeclarations(declarations),
       FTypeInfo(std::make_unique<TTypeInfo>()) {
@@ -99,3 +101,5 @@ TClass TObject::StaticClass() {
 }
 
 void RaiseInvalidCast() { throw EInvalidCast(SInvalidCast); }
+
+} // namespace tavrin

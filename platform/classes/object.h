@@ -20,6 +20,8 @@
 
 #pragma GCC visibility push(default)
 
+namespace tavrin {
+
 class TObject;
 class TClassInfo;
 class TPropInfo;
@@ -170,17 +172,18 @@ template <class C> struct TDeclared {
 #define T_CLASS(Name, Parent)                                                                                \
 public:                                                                                                      \
     using inherited = Parent;                                                                                \
-    static TClass StaticClass() {                                                                            \
-        static const TClassInfo info(#Name, Parent::StaticClass(), ::detail::FactoryOf<Name>(),              \
-                                     ::detail::TDeclared<Name>::Get());                                      \
+    static ::tavrin::TClass StaticClass() {                                                                  \
+        static const ::tavrin::TClassInfo info(#Name, Parent::StaticClass(),                                 \
+                                               ::tavrin::detail::FactoryOf<Name>(),                          \
+                                               ::tavrin::detail::TDeclared<Name>::Get());                    \
         return &info;                                                                                        \
     }                                                                                                        \
-    TClass ClassType() const override {                                                                      \
+    ::tavrin::TClass ClassType() const override {                                                            \
         return StaticClass();                                                                                \
     }                                                                                                        \
                                                                                                              \
 private:                                                                                                     \
-    friend struct ::detail::TDeclared<Name>;
+    friend struct ::tavrin::detail::TDeclared<Name>;
 
 // The root of the class hierarchy. Objects are not copyable: they have identity.
 class TObject {
@@ -222,5 +225,7 @@ template <class T>
 const T* As(const TObject* obj) {
     return As<T>(const_cast<TObject*>(obj));
 }
+
+} // namespace tavrin
 
 #pragma GCC visibility pop

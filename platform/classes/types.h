@@ -11,6 +11,8 @@
 
 #pragma GCC visibility push(default)
 
+namespace tavrin {
+
 constexpr int SaturateInt(std::int64_t value) {
     return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
 }
@@ -59,5 +61,7 @@ constexpr TRect Rect(int left, int top, int right, int bottom) { return {left, t
 constexpr TRect Bounds(int left, int top, int width, int height) {
     return {left, top, SaturatedAdd(left, width), SaturatedAdd(top, height)};
 }
+
+} // namespace tavrin
 
 #pragma GCC visibility pop

@@ -7,6 +7,8 @@
 #include <map>
 #include <mutex>
 
+namespace tavrin {
+
 // ---------------------------------------------------------------------------------------------------
 // Records of the built-in types.
 
@@ -348,3 +350,5 @@ const TTypeInfo* TypeInfoOf(TModalResult*) {
     static const TTypeInfo info = Ordinal(tkInteger, "TModalResult", otSLong, TModalResultLow, TModalResultHigh);
     return &info;
 }
+
+} // namespace tavrin

@@ -37,6 +37,8 @@
 
 #pragma GCC visibility push(default)
 
+namespace tavrin {
+
 // ---------------------------------------------------------------------------------------------------
 // Kinds
 
@@ -152,11 +154,11 @@ TTypeInfo MakeEnumTypeInfo(std::string_view name, std::string_view identifiers);
 
 // Declares an enumeration whose identifiers are written once and reused by its type information.
 // Values run from 0 in the order given (explicit values are not allowed).
-#define T_ENUM(Name, ...)                                                                                  \
-    enum Name : uint8_t { __VA_ARGS__ };                                                                   \
-    inline const TTypeInfo* TypeInfoOf(Name*) {                                                            \
-        static const TTypeInfo info = ::detail::MakeEnumTypeInfo(#Name, #__VA_ARGS__);                     \
-        return &info;                                                                                      \
+#define T_ENUM(Name, ...)                                                                                    \
+    enum Name : uint8_t { __VA_ARGS__ };                                                                     \
+    inline const ::tavrin::TTypeInfo* TypeInfoOf(Name*) {                                                    \
+        static const ::tavrin::TTypeInfo info = ::tavrin::detail::MakeEnumTypeInfo(#Name, #__VA_ARGS__);     \
+        return &info;                                                                                        \
     }
 
 // ---------------------------------------------------------------------------------------------------
@@ -225,11 +227,11 @@ TBoundMethod<Method, C> MethodOf(C* obj) {
 }
 
 // Declares a named event type. Example: T_EVENT(TNotifyEvent, TObject* /*Sender*/);
-#define T_EVENT(Name, ...)                                                                                 \
-    struct Name##_Tag {                                                                                    \
-        static constexpr std::string_view TypeName = #Name;                                                \
-    };                                                                                                     \
-    using Name = TEvent<Name##_Tag, __VA_ARGS__>
+#define T_EVENT(Name, ...)                                                                                   \
+    struct Name##_Tag {                                                                                      \
+        static constexpr std::string_view TypeName = #Name;                                                  \
+    };                                                                                                       \
+    using Name = ::tavrin::TEvent<Name##_Tag, __VA_ARGS__>
 
 T_EVENT(TNotifyEvent, TObject*);
 
@@ -676,5 +678,7 @@ requires(!std::is_member_function_pointer_v<V Base::*>) const TPublish<C>& TPubl
     std::string_view name, V Base::*field) const {
     return Property(name, field, field);
 }
+
+} // namespace tavrin
 
 #pragma GCC visibility pop

@@ -2,6 +2,8 @@
 #include "platform/designer/stdeditors.h"
 #include "platform/forms/dialogs.h"
 
+namespace tavrin {
+
 namespace {
 
 class TComponentDialogService final : public TDialogService {
@@ -39,3 +41,5 @@ TDialogService* DesignDialogService() {
     static TComponentDialogService service;
     return &service;
 }
+
+} // namespace tavrin

@@ -14,6 +14,8 @@
 
 #pragma GCC visibility push(default)
 
+namespace tavrin {
+
 class TControl;
 struct TMessage;
 
@@ -85,5 +87,7 @@ public:
     virtual bool HasInterfaceMember(const std::string& name) = 0;
     virtual void AddInterfaceMember(const std::string& memberText) = 0;
 };
+
+} // namespace tavrin
 
 #pragma GCC visibility pop

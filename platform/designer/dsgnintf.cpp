@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+namespace tavrin {
+
 namespace {
 
 constexpr char SUnknownValue[] = "(Unknown)";
@@ -479,3 +481,5 @@ std::string TMethodProperty::GetFormMethodName() const {
     if (name.empty()) throw EPropertyError(SCannotCreateName);
     return name + GetTrimmedEventName();
 }
+
+} // namespace tavrin

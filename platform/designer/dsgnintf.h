@@ -20,6 +20,8 @@
 
 #pragma GCC visibility push(default)
 
+namespace tavrin {
+
 T_ENUM(TPropertyAttribute, paValueList, paSubProperties, paDialog, paMultiSelect, paAutoUpdate, paSortList,
        paReadOnly, paRevertable)
 using TPropertyAttributes = TSet<TPropertyAttribute>;
@@ -405,5 +407,7 @@ void RegisterComponentEditor(TClass componentClass, TClass editorClass);
 // A new editor for component (ownership to the caller): of the most derived registered class that
 // component is or descends from, the newest registration for equal classes; TDefaultEditor when none.
 std::unique_ptr<TComponentEditor> GetComponentEditor(TComponent* component, TFormDesigner* designer);
+
+} // namespace tavrin
 
 #pragma GCC visibility pop

@@ -3,6 +3,8 @@
 
 #include <vector>
 
+namespace tavrin {
+
 namespace {
 
 // A property the enumeration can offer at all: readable, and writable unless it holds an object whose
@@ -117,3 +119,5 @@ void GetComponentProperties(TComponentList* components, TTypeKinds filter, TForm
         });
     }
 }
+
+} // namespace tavrin

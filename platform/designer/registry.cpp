@@ -3,6 +3,8 @@
 
 #include <vector>
 
+namespace tavrin {
+
 namespace {
 
 constexpr char SNoPropertyType[] = "A property editor needs the type information of its property type";
@@ -195,3 +197,5 @@ std::unique_ptr<TComponentEditor> GetComponentEditor(TComponent* component, TFor
     }
     return TComponentEditor::Create(editorClass, component, designer);
 }
+
+} // namespace tavrin

@@ -4,6 +4,8 @@
 #include "platform/forms/dialogs.h"
 #include "platform/forms/forms.h"
 
+namespace tavrin {
+
 void DsgnIntfInitialization() {
     SetDialogService(DesignDialogService());
     SetFontNamesProvider([](const TGetStrProc& proc) {
@@ -16,3 +18,5 @@ void DsgnIntfFinalization() {
     SetFontNamesProvider(nullptr);
     SetDialogService(nullptr);
 }
+
+} // namespace tavrin

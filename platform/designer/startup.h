@@ -6,7 +6,11 @@
 
 #pragma GCC visibility push(default)
 
+namespace tavrin {
+
 void DsgnIntfInitialization();
 void DsgnIntfFinalization();
+
+} // namespace tavrin
 
 #pragma GCC visibility pop

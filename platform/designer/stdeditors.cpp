@@ -3,6 +3,8 @@
 #include <memory>
 #include <utility>
 
+namespace tavrin {
+
 namespace {
 
 constexpr char SNoDialogService[] = "No dialogs are available: the design-time framework has not been started";
@@ -216,3 +218,5 @@ std::string TDateTimeProperty::GetValue() const {
 void TDateTimeProperty::SetValue(const std::string& value) {
     SetFloatValue(value.empty() ? 0.0 : StrToDateTime(value).Value);
 }
+
+} // namespace tavrin

@@ -16,6 +16,8 @@
 
 #pragma GCC visibility push(default)
 
+namespace tavrin {
+
 // ---------------------------------------------------------------------------------------------------
 // Services
 
@@ -164,5 +166,7 @@ public:
     std::string GetValue() const override;
     void SetValue(const std::string& value) override;
 };
+
+} // namespace tavrin
 
 #pragma GCC visibility pop

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 
+namespace tavrin {
+
 TApplication* Application = new TApplication();
 TScreen* Screen = new TScreen();
 
@@ -339,7 +341,7 @@ void TScreen::SetCursor(TCursor value) {
     POINT p;
     GetCursorPos(&p);
     if (value != crDefault) {
-        ::SetCursor(Cursors(value));
+        ::tavrin::SetCursor(Cursors(value));
         return;
     }
     // Back to what the window under the pointer shows.
@@ -374,3 +376,5 @@ void TScreen::ControlDestroyed(TControl* control) {
     if (control == FActiveForm) FActiveForm = nullptr;
     if (control == FFocusedForm) FFocusedForm = nullptr;
 }
+
+} // namespace tavrin

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <array>
 
+namespace tavrin {
+
 // ---------------------------------------------------------------------------------------------------
 // Kinds and their glyphs.
 
@@ -598,3 +600,5 @@ void TSpeedButton::CMDialogChar(TWMKey& msg) {
         msg.Result = 1;
     }
 }
+
+} // namespace tavrin

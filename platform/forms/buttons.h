@@ -12,6 +12,8 @@
 
 #pragma GCC visibility push(default)
 
+namespace tavrin {
+
 T_ENUM(TButtonLayout, blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom)
 T_ENUM(TButtonState, bsUp, bsDisabled, bsDown, bsExclusive)
 T_ENUM(TBitBtnKind, bkCustom, bkOK, bkCancel, bkHelp, bkYes, bkNo, bkClose, bkAbort, bkRetry, bkIgnore, bkAll)
@@ -146,5 +148,7 @@ protected:
     bool FDragging = false;
     bool FMouseInControl = false;
 };
+
+} // namespace tavrin
 
 #pragma GCC visibility pop

@@ -12,6 +12,8 @@
 #include <sstream>
 #include <vector>
 
+namespace tavrin {
+
 namespace {
 
 // Our own bitmaps travel as their .bmp file too, so depth and colour table survive the trip.
@@ -294,3 +296,5 @@ TClipboard* Clipboard() {
     static TClipboard clipboard;
     return &clipboard;
 }
+
+} // namespace tavrin

@@ -14,6 +14,8 @@
 
 #pragma GCC visibility push(default)
 
+namespace tavrin {
+
 // The standard clipboard formats that this clipboard tells apart.
 enum : UINT {
     CF_TEXT = 1,
@@ -77,5 +79,7 @@ private:
 
 // The program's clipboard object, made on first use.
 TClipboard* Clipboard();
+
+} // namespace tavrin
 
 #pragma GCC visibility pop

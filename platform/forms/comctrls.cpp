@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tavrin {
+
 namespace {
 
 TSize MeasureText(TFont* font, const std::string& text) {
@@ -564,3 +566,5 @@ void TDateTimePicker::KeyDown(WORD& key, TShiftState shift) {
     }
     TCustomControl::KeyDown(key, shift);
 }
+
+} // namespace tavrin

@@ -11,6 +11,8 @@
 
 #pragma GCC visibility push(default)
 
+namespace tavrin {
+
 class TPageControl;
 
 T_EVENT(TTabChangingEvent, TObject* /*Sender*/, bool& /*AllowChange*/);
@@ -162,5 +164,7 @@ protected:
     TDateTimeKind FKind = dtkDate;
     TNotifyEvent FOnChange;
 };
+
+} // namespace tavrin
 
 #pragma GCC visibility pop

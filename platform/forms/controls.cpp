@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace tavrin {
+
 // ---------------------------------------------------------------------------------------------------
 // Shared state of the controls.
 
@@ -726,3 +728,5 @@ void TCustomControl::PaintWindow(HDC dc) {
     FCanvas->SetHandle(nullptr);
     FCanvas->Unlock();
 }
+
+} // namespace tavrin

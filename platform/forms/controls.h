@@ -27,6 +27,8 @@
 
 #pragma GCC visibility push(default)
 
+namespace tavrin {
+
 class TControl;
 class TWinControl;
 class TCustomForm;
@@ -666,5 +668,7 @@ const TPublish<C>& PublishCommon(const TPublish<C>& p, TCommonProps props, TComm
     // clang-format on
     return p;
 }
+
+} // namespace tavrin
 
 #pragma GCC visibility pop

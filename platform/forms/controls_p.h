@@ -7,6 +7,10 @@
 #include <unordered_map>
 #include <vector>
 
+class QWidget;
+
+namespace tavrin {
+
 struct TControlsState {
     // The graphic control that holds the capture through its parent's window.
     TControl* CaptureControl = nullptr;
@@ -42,5 +46,6 @@ void SetWindowIconFromFile(HWND window, const std::string& icoFile);
 // manager's frame becomes known or changes.
 void SetWindowKeepsClient(HWND window, bool keeps);
 // The widget of the active window, the owner of the dialogs it opens; null when none is active.
-class QWidget;
 QWidget* ActiveWindowWidget();
+
+} // namespace tavrin

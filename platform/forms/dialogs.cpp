@@ -26,6 +26,8 @@
 #include <cstdlib>
 #include <functional>
 
+namespace tavrin {
+
 void TCommonDialog::DeclareProperties(TPublish<TCommonDialog>& p) {
     p.Property("Ctl3D", &TCommonDialog::Ctl3D, &TCommonDialog::SetCtl3D)
         .Property("HelpContext", &TCommonDialog::HelpContext, &TCommonDialog::SetHelpContext)
@@ -491,3 +493,5 @@ bool TFontDialog::Execute() {
         return true;
     });
 }
+
+} // namespace tavrin

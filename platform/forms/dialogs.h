@@ -22,6 +22,8 @@
 
 #pragma GCC visibility push(default)
 
+namespace tavrin {
+
 // ---------------------------------------------------------------------------------------------------
 
 class TCommonDialog : public TComponent {
@@ -224,5 +226,7 @@ private:
     int FMinFontSize = 0;
     int FMaxFontSize = 0;
 };
+
+} // namespace tavrin
 
 #pragma GCC visibility pop

@@ -5,6 +5,8 @@
 #include <memory>
 #include <unordered_map>
 
+namespace tavrin {
+
 using THandlerMap = std::unordered_map<UINT, TMessageThunk>;
 
 struct detail::TMessageSink {
@@ -61,3 +63,5 @@ TMessageThunk FindMessageHandler(TClass cls, UINT msg) {
 }
 
 } // namespace detail
+
+} // namespace tavrin

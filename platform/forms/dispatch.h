@@ -22,6 +22,8 @@
 
 #pragma GCC visibility push(default)
 
+namespace tavrin {
+
 class TControl;
 class TWinControl;
 
@@ -354,5 +356,7 @@ template <class C> template <auto Handler> TMessageTable<C>& TMessageTable<C>::O
     detail::AddMessageHandler(*FSink, msg, &detail::InvokeHandler<Handler>);
     return *this;
 }
+
+} // namespace tavrin
 
 #pragma GCC visibility pop

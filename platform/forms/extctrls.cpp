@@ -8,6 +8,8 @@
 #include <cmath>
 #include <vector>
 
+namespace tavrin {
+
 void Frame3D(TCanvas* canvas, TRect& rect, TColor topColor, TColor bottomColor, int width) {
     canvas->Pen()->SetWidth(1);
     canvas->Pen()->SetStyle(psSolid);
@@ -407,3 +409,5 @@ void TBevel::Paint() {
         break;
     }
 }
+
+} // namespace tavrin

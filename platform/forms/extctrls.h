@@ -10,6 +10,8 @@
 
 #pragma GCC visibility push(default)
 
+namespace tavrin {
+
 T_ENUM(TBevelCut, bvNone, bvLowered, bvRaised, bvSpace)
 T_ENUM(TBevelShape, bsBox, bsFrame, bsTopLine, bsBottomLine, bsLeftLine, bsRightLine, bsSpacer)
 T_ENUM(TBevelStyle, bsLowered, bsRaised)
@@ -157,5 +159,7 @@ protected:
     TBevelShape FShape = bsBox;
     TBevelStyle FStyle = bsLowered;
 };
+
+} // namespace tavrin
 
 #pragma GCC visibility pop

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <sstream>
 
+namespace tavrin {
+
 // ---------------------------------------------------------------------------------------------------
 // TCustomForm
 
@@ -484,7 +486,7 @@ void TCustomForm::SendCancelMode(TControl* sender) {
 
 void TCustomForm::SetWindowFocus() {
     HWND h = (FActiveControl && FActiveControl->CanFocus()) ? FActiveControl->Handle() : FHandle;
-    if (h) ::SetFocus(h);
+    if (h) ::tavrin::SetFocus(h);
 }
 
 bool TCustomForm::SendFocusMessage(TWinControl* control, UINT msg) {
@@ -537,7 +539,7 @@ bool TCustomForm::SetFocusedControl(TWinControl* control) {
 void TCustomForm::WMSetFocus(TWMSetFocus& msg) {
     DefaultHandler(msg);
     // The form's window passes the focus on to its active control.
-    if (FActiveControl && FActiveControl->CanFocus()) ::SetFocus(FActiveControl->Handle());
+    if (FActiveControl && FActiveControl->CanFocus()) ::tavrin::SetFocus(FActiveControl->Handle());
 }
 
 void TCustomForm::WMActivate(TWMActivate& msg) {
@@ -630,3 +632,5 @@ void TCustomForm::PaintWindow(HDC dc) {
 void TCustomForm::Paint() {
     FOnPaint(this);
 }
+
+} // namespace tavrin

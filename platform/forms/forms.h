@@ -20,6 +20,8 @@
 
 #pragma GCC visibility push(default)
 
+namespace tavrin {
+
 // ---------------------------------------------------------------------------------------------------
 // Types.
 
@@ -466,5 +468,7 @@ void ShowMessage(const std::string& text);
 // Destroys the forms the application owns while the window system is still there (before the
 // QApplication goes).
 void DoneApplication();
+
+} // namespace tavrin
 
 #pragma GCC visibility pop

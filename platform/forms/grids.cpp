@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+namespace tavrin {
+
 void TDrawGrid::DeclareProperties(TPublish<TDrawGrid>& p) {
     PublishCommon(p,
                   TCommonProps{cpAlign, cpColor, cpCursor, cpEnabled, cpFont, cpHeight, cpHelpContext, cpHint,
@@ -187,13 +189,13 @@ void TInplaceEdit::Move(const TRect& r) {
         FShowing = true;
         Perform(CM_SHOWINGCHANGED);
     }
-    if (FGrid && FGrid->Focused() && IsWindowVisible(FHandle)) ::SetFocus(FHandle);
+    if (FGrid && FGrid->Focused() && IsWindowVisible(FHandle)) ::tavrin::SetFocus(FHandle);
 }
 
 void TInplaceEdit::HideBox() {
     if (!FVisible) return;
     bool focused = FHandle && GetFocus() == FHandle;
-    if (focused && FGrid && FGrid->HandleAllocated()) ::SetFocus(FGrid->Handle());
+    if (focused && FGrid && FGrid->HandleAllocated()) ::tavrin::SetFocus(FGrid->Handle());
     SetVisible(false);
 }
 
@@ -1103,13 +1105,13 @@ void TCustomGrid::WMSetCursor(TWMSetCursor& msg) {
     if (msg.HitTest == HTCLIENT && FGridState == gsNormal && Screen->Cursor() == crDefault) {
         POINT p;
         GetCursorPos(&p);
-        ::ScreenToClient(FHandle, &p);
+        ::tavrin::ScreenToClient(FHandle, &p);
         int offset = 0;
         TCursor cursor = SizingEdgeAt(true, p.X, p.Y, offset) >= 0    ? crHSplit
                          : SizingEdgeAt(false, p.X, p.Y, offset) >= 0 ? crVSplit
                                                                       : crDefault;
         if (cursor != crDefault) {
-            ::SetCursor(Screen->Cursors(cursor));
+            ::tavrin::SetCursor(Screen->Cursors(cursor));
             msg.Result = 1;
             return;
         }
@@ -1316,3 +1318,5 @@ bool TDrawGrid::SelectCell(int col, int row) {
     FOnSelectCell(this, col, row, can);
     return can;
 }
+
+} // namespace tavrin

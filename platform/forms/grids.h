@@ -22,6 +22,8 @@
 
 #pragma GCC visibility push(default)
 
+namespace tavrin {
+
 class TCustomGrid;
 
 // ---------------------------------------------------------------------------------------------------
@@ -349,5 +351,7 @@ protected:
     void DrawCell(int col, int row, const TRect& rect, TGridDrawState state) override;
     bool SelectCell(int col, int row) override;
 };
+
+} // namespace tavrin
 
 #pragma GCC visibility pop

@@ -1,5 +1,7 @@
 #include "platform/forms/forms.h"
 
+namespace tavrin {
+
 std::string GetShortHint(const std::string& hint) {
     size_t bar = hint.find('|');
     return bar == std::string::npos ? hint : hint.substr(0, bar);
@@ -149,3 +151,5 @@ void TApplication::ShowHintNow() {
     FHintShown = true;
     if (info.HideTimeout > 0) StartHintTimer(info.HideTimeout);
 }
+
+} // namespace tavrin

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+namespace tavrin {
+
 void TMediaPlayer::DeclareProperties(TPublish<TMediaPlayer>& p) {
     p.Property("AutoOpen", &TMediaPlayer::AutoOpen, &TMediaPlayer::SetAutoOpen)
         .Property("DeviceType", &TMediaPlayer::DeviceType, &TMediaPlayer::SetDeviceType)
@@ -66,3 +68,5 @@ TMPDeviceTypes TMediaPlayer::EffectiveDeviceType() const {
     if (ext == ".mpg" || ext == ".mpeg" || ext == ".mp4") return dtDigitalVideo;
     return dtOther;
 }
+
+} // namespace tavrin

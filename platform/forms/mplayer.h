@@ -8,6 +8,8 @@
 
 #pragma GCC visibility push(default)
 
+namespace tavrin {
+
 T_ENUM(TMPDeviceTypes, dtAutoSelect, dtAVIVideo, dtCDAudio, dtDAT, dtDigitalVideo, dtMMMovie, dtOther,
        dtOverlay, dtScanner, dtSequencer, dtVCR, dtVideodisc, dtWaveAudio)
 T_ENUM(TMPBtnType, btPlay, btPause, btStop, btNext, btPrev, btStep, btBack, btRecord, btEject)
@@ -60,5 +62,7 @@ private:
     TButtonSet FEnabledButtons{btPlay, btPause, btStop, btNext, btPrev, btStep, btBack, btRecord, btEject};
     TMPModes FMode = mpNotReady;
 };
+
+} // namespace tavrin
 
 #pragma GCC visibility pop

@@ -2,6 +2,10 @@
 // class library also uses.
 #include "platform/windows/window_p.h"
 
+namespace tavrin {
+
 HCURSOR QtCursorShape(int shape) {
     return CursorFromShape(Qt::CursorShape(shape));
 }
+
+} // namespace tavrin

@@ -6,6 +6,8 @@
 #include <QIcon>
 #include <QPixmap>
 
+namespace tavrin {
+
 void SetWindowIconFromFile(HWND window, const std::string& icoFile) {
     QWidget* widget = WindowWidget(window);
     if (!widget) return;
@@ -25,3 +27,5 @@ void SetWindowKeepsClient(HWND window, bool keeps) {
 QWidget* ActiveWindowWidget() {
     return WindowWidget(GetActiveWindow());
 }
+
+} // namespace tavrin

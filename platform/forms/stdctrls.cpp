@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace tavrin {
+
 namespace {
 
 HWND WindowIf(TWinControl* c) {
@@ -924,3 +926,5 @@ void TCustomComboBox::CNMeasureItem(TWMMeasureItem& msg) {
     msg.MeasureItemStruct->itemHeight = UINT(FItemHeight);
     msg.Result = 1;
 }
+
+} // namespace tavrin

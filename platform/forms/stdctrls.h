@@ -17,6 +17,8 @@
 
 #pragma GCC visibility push(default)
 
+namespace tavrin {
+
 T_ENUM(TAlignment, taLeftJustify, taRightJustify, taCenter)
 T_ENUM(TTextLayout, tlTop, tlCenter, tlBottom)
 // A control's frame: none or a single line (the first two values of a form's border style).
@@ -373,5 +375,7 @@ public:
     static void DeclareProperties(TPublish<TComboBox>& p);
     explicit TComboBox(TComponent* owner = nullptr) : TCustomComboBox(owner) {}
 };
+
+} // namespace tavrin
 
 #pragma GCC visibility pop

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace tavrin {
+
 namespace {
 
 // Restores a context's state when painting a child ends, also by an exception.
@@ -310,7 +312,7 @@ void TWinControl::SetParentWindow(HWND value) {
     FParentWindow = value;
     if (FParent) return;
     if (FHandle && value)
-        ::SetParent(FHandle, value);
+        ::tavrin::SetParent(FHandle, value);
     else if (FHandle)
         DestroyHandle();
     UpdateControlState();
@@ -522,7 +524,7 @@ void TWinControl::SetFocus() {
     if (TCustomForm* form = GetParentForm(this)) {
         form->FocusControl(this);
     } else if (FParentWindow) {
-        ::SetFocus(Handle());
+        ::tavrin::SetFocus(Handle());
     } else {
         ValidParentForm(this);
     }
@@ -573,7 +575,7 @@ TRect TWinControl::ClientRect() {
 
 TPoint TWinControl::ClientOrigin() {
     POINT p{0, 0};
-    ::ClientToScreen(Handle(), &p);
+    ::tavrin::ClientToScreen(Handle(), &p);
     return p;
 }
 
@@ -901,12 +903,12 @@ void TWinControl::WMSetCursor(TWMSetCursor& msg) {
         if (cursor == crDefault) {
             POINT p;
             GetCursorPos(&p);
-            ::ScreenToClient(FHandle, &p);
+            ::tavrin::ScreenToClient(FHandle, &p);
             if (TControl* graphic = ControlAtPos(p, false, false)) cursor = graphic->FCursor;
             if (cursor == crDefault) cursor = FCursor;
         }
         if (cursor != crDefault) {
-            ::SetCursor(Screen->Cursors(cursor));
+            ::tavrin::SetCursor(Screen->Cursors(cursor));
             msg.Result = 1;
             return;
         }
@@ -1168,3 +1170,5 @@ void TWinControl::CMExit(TMessage&) {
 void TWinControl::CMShowHintChanged(TMessage&) {
     NotifyControls(CM_PARENTSHOWHINTCHANGED);
 }
+
+} // namespace tavrin

@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstdint>
 
+namespace tavrin {
+
 COLORREF ColorToRGB(TColor color) {
     int32_t c = int32_t(color);
     if (c < 0) return GetSysColor(c & 0xFF);
@@ -385,63 +387,63 @@ void TCanvas::MoveTo(int x, int y) {
 void TCanvas::LineTo(int x, int y) {
     Changing();
     RequiredState(HandleValid | PenValid | BrushValid);
-    ::LineTo(FHandle, x, y);
+    ::tavrin::LineTo(FHandle, x, y);
     Changed();
 }
 
 void TCanvas::Polyline(std::span<const TPoint> points) {
     Changing();
     RequiredState(HandleValid | PenValid | BrushValid);
-    ::Polyline(FHandle, points.data(), int(points.size()));
+    ::tavrin::Polyline(FHandle, points.data(), int(points.size()));
     Changed();
 }
 
 void TCanvas::Polygon(std::span<const TPoint> points) {
     Changing();
     RequiredState(HandleValid | PenValid | BrushValid);
-    ::Polygon(FHandle, points.data(), int(points.size()));
+    ::tavrin::Polygon(FHandle, points.data(), int(points.size()));
     Changed();
 }
 
 void TCanvas::Rectangle(int left, int top, int right, int bottom) {
     Changing();
     RequiredState(HandleValid | PenValid | BrushValid);
-    ::Rectangle(FHandle, left, top, right, bottom);
+    ::tavrin::Rectangle(FHandle, left, top, right, bottom);
     Changed();
 }
 
 void TCanvas::Ellipse(int left, int top, int right, int bottom) {
     Changing();
     RequiredState(HandleValid | PenValid | BrushValid);
-    ::Ellipse(FHandle, left, top, right, bottom);
+    ::tavrin::Ellipse(FHandle, left, top, right, bottom);
     Changed();
 }
 
 void TCanvas::FillRect(const TRect& r) {
     Changing();
     RequiredState(HandleValid | BrushValid);
-    ::FillRect(FHandle, &r, FBrush->Handle());
+    ::tavrin::FillRect(FHandle, &r, FBrush->Handle());
     Changed();
 }
 
 void TCanvas::FrameRect(const TRect& r) {
     Changing();
     RequiredState(HandleValid | BrushValid);
-    ::FrameRect(FHandle, &r, FBrush->Handle());
+    ::tavrin::FrameRect(FHandle, &r, FBrush->Handle());
     Changed();
 }
 
 void TCanvas::DrawFocusRect(const TRect& r) {
     Changing();
     RequiredState(HandleValid | BrushValid);
-    ::DrawFocusRect(FHandle, &r);
+    ::tavrin::DrawFocusRect(FHandle, &r);
     Changed();
 }
 
 void TCanvas::TextOut(int x, int y, const std::string& text) {
     Changing();
     RequiredState(HandleValid | FontValid | BrushValid);
-    ::TextOutA(FHandle, x, y, text.c_str(), int(text.size()));
+    ::tavrin::TextOutA(FHandle, x, y, text.c_str(), int(text.size()));
     MoveToEx(FHandle, x + TextWidth(text), y, nullptr);
     Changed();
 }
@@ -451,7 +453,7 @@ void TCanvas::TextRect(const TRect& r, int x, int y, const std::string& text) {
     RequiredState(HandleValid | FontValid | BrushValid);
     UINT options = ETO_CLIPPED;
     if (FBrush->Style() != bsClear) options |= ETO_OPAQUE;
-    ::ExtTextOutA(FHandle, x, y, options, &r, text.c_str(), int(text.size()), nullptr);
+    ::tavrin::ExtTextOutA(FHandle, x, y, options, &r, text.c_str(), int(text.size()), nullptr);
     Changed();
 }
 
@@ -499,3 +501,5 @@ void TCanvas::SetPixels(int x, int y, TColor color) {
     SetPixel(FHandle, x, y, ColorToRGB(color));
     Changed();
 }
+
+} // namespace tavrin

@@ -18,6 +18,8 @@
 
 #pragma GCC visibility push(default)
 
+namespace tavrin {
+
 // ---------------------------------------------------------------------------------------------------
 // Colours.
 
@@ -543,5 +545,7 @@ std::string GraphicFilter(TGraphicClass graphicClass);
 std::string GraphicExtension(TGraphicClass graphicClass);
 // Every pattern of the formats of graphicClass and its descendants, joined by semicolons.
 std::string GraphicFileMask(TGraphicClass graphicClass);
+
+} // namespace tavrin
 
 #pragma GCC visibility pop

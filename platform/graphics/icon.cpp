@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <istream>
 
+namespace tavrin {
+
 struct TIcon::TImage {
     QImage Pixels; // ARGB32: the mask as alpha
 };
@@ -176,3 +178,5 @@ void TIcon::Draw(TCanvas* canvas, const TRect& r) {
     if (Empty()) return;
     DrawImageOnDC(canvas->Handle(), QRect(r.Left, r.Top, r.Width(), r.Height()), FImage->Pixels);
 }
+
+} // namespace tavrin

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace tavrin {
+
 // Each image in ARGB32: alpha 0 on masked pixels, which keep their colour for GetBitmap; beside it
 // the same premultiplied, as drawing wants it (alpha is only ever 0 or 255, so the pixels drawn are
 // the same), and the silhouettes of its disabled look, made on first use for the colours they had.
@@ -147,3 +149,5 @@ void TImageList::GetBitmap(int index, TBitmap* image) {
     }
     image->SetHandle(b);
 }
+
+} // namespace tavrin

@@ -7,6 +7,8 @@
 
 #pragma GCC visibility push(default)
 
+namespace tavrin {
+
 class TImageList : public TComponent {
     T_CLASS(TImageList, TComponent)
 public:
@@ -48,5 +50,7 @@ private:
     int FHeight = 16;
     std::unique_ptr<TImages> FImages;
 };
+
+} // namespace tavrin
 
 #pragma GCC visibility pop

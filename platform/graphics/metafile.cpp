@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 
+namespace tavrin {
+
 TMetafile::TMetafile() = default;
 TMetafile::~TMetafile() = default;
 
@@ -130,3 +132,5 @@ void TMetafile::Draw(TCanvas* canvas, const TRect& r) {
     HDC dc = canvas->Handle();
     metafile::PlayOnDC(*FData, dc, QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top));
 }
+
+} // namespace tavrin

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tavrin {
+
 namespace metafile {
 
 namespace {
@@ -43,7 +45,7 @@ public:
         FPoints.resize(points.size());
         for (size_t i = 0; i < points.size(); ++i)
             FPoints[i] = Round(points[i]);
-        ::Polyline(FDC, FPoints.data(), int(FPoints.size()));
+        ::tavrin::Polyline(FDC, FPoints.data(), int(FPoints.size()));
     }
     void PolyPolygon(const TDrawState& s, const std::vector<std::vector<QPointF>>& polygons) override {
         Apply(s, true, true, false);
@@ -55,37 +57,37 @@ public:
             FCounts.push_back(int(poly.size()));
         }
         if (FCounts.size() == 1)
-            ::Polygon(FDC, FPoints.data(), FCounts[0]);
+            ::tavrin::Polygon(FDC, FPoints.data(), FCounts[0]);
         else
-            ::PolyPolygon(FDC, FPoints.data(), FCounts.data(), int(FCounts.size()));
+            ::tavrin::PolyPolygon(FDC, FPoints.data(), FCounts.data(), int(FCounts.size()));
     }
     void Rectangle(const TDrawState& s, const QRectF& r) override {
         Apply(s, true, true, false);
         POINT a = Round(r.topLeft()), b = Round(r.bottomRight());
-        ::Rectangle(FDC, a.X, a.Y, b.X, b.Y);
+        ::tavrin::Rectangle(FDC, a.X, a.Y, b.X, b.Y);
     }
     void RoundRect(const TDrawState& s, const QRectF& r, QSizeF corner) override {
         Apply(s, true, true, false);
         POINT a = Round(r.topLeft()), b = Round(r.bottomRight());
-        ::RoundRect(FDC, a.X, a.Y, b.X, b.Y, Clamp(corner.width()), Clamp(corner.height()));
+        ::tavrin::RoundRect(FDC, a.X, a.Y, b.X, b.Y, Clamp(corner.width()), Clamp(corner.height()));
     }
     void Ellipse(const TDrawState& s, const QRectF& r) override {
         Apply(s, true, true, false);
         POINT a = Round(r.topLeft()), b = Round(r.bottomRight());
-        ::Ellipse(FDC, a.X, a.Y, b.X, b.Y);
+        ::tavrin::Ellipse(FDC, a.X, a.Y, b.X, b.Y);
     }
     void Arc(const TDrawState& s, TArc kind, const QRectF& box, QPointF start, QPointF end) override {
         Apply(s, true, kind != TArc::Open, false);
         POINT a = Round(box.topLeft()), b = Round(box.bottomRight()), p = Round(start), q = Round(end);
         switch (kind) {
         case TArc::Open:
-            ::Arc(FDC, a.X, a.Y, b.X, b.Y, p.X, p.Y, q.X, q.Y);
+            ::tavrin::Arc(FDC, a.X, a.Y, b.X, b.Y, p.X, p.Y, q.X, q.Y);
             break;
         case TArc::Chord:
-            ::Chord(FDC, a.X, a.Y, b.X, b.Y, p.X, p.Y, q.X, q.Y);
+            ::tavrin::Chord(FDC, a.X, a.Y, b.X, b.Y, p.X, p.Y, q.X, q.Y);
             break;
         case TArc::Pie:
-            ::Pie(FDC, a.X, a.Y, b.X, b.Y, p.X, p.Y, q.X, q.Y);
+            ::tavrin::Pie(FDC, a.X, a.Y, b.X, b.Y, p.X, p.Y, q.X, q.Y);
             break;
         }
     }
@@ -124,12 +126,12 @@ public:
     void PatBlt(const TDrawState& s, const QRectF& dest, DWORD rop) override {
         Apply(s, false, true, false);
         POINT a = Round(dest.topLeft()), b = Round(dest.bottomRight());
-        ::PatBlt(FDC, a.X, a.Y, b.X - a.X, b.Y - a.Y, rop);
+        ::tavrin::PatBlt(FDC, a.X, a.Y, b.X - a.X, b.Y - a.Y, rop);
     }
     void SetPixel(const TDrawState& s, QPointF at, COLORREF color) override {
         Apply(s, false, false, false);
         POINT p = Round(at);
-        ::SetPixel(FDC, p.X, p.Y, color);
+        ::tavrin::SetPixel(FDC, p.X, p.Y, color);
     }
 
 private:
@@ -181,11 +183,11 @@ private:
             if (FFont) DeleteObject(FFont);
             FFont = made;
         }
-        ::SetTextColor(FDC, s.TextColor);
-        ::SetBkColor(FDC, s.BkColor);
-        ::SetBkMode(FDC, s.BkMode);
-        ::SetROP2(FDC, s.Rop2);
-        ::SetPolyFillMode(FDC, s.PolyFillMode);
+        ::tavrin::SetTextColor(FDC, s.TextColor);
+        ::tavrin::SetBkColor(FDC, s.BkColor);
+        ::tavrin::SetBkMode(FDC, s.BkMode);
+        ::tavrin::SetROP2(FDC, s.Rop2);
+        ::tavrin::SetPolyFillMode(FDC, s.PolyFillMode);
     }
 
     HDC FDC;
@@ -213,3 +215,5 @@ void PlayOnDC(const TMetafileData& data, HDC dc, const QRect& dest) {
 }
 
 } // namespace metafile
+
+} // namespace tavrin

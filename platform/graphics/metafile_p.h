@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace tavrin {
+
 namespace metafile {
 
 // A claimed picture size beyond this is refused when loading, before anything is made from it, so
@@ -139,3 +141,5 @@ std::vector<uint8_t> WithPlaceableHeader(const TMetafileData& data);
 std::string Utf16ToUtf8(const uint8_t* units, size_t count);
 
 } // namespace metafile
+
+} // namespace tavrin

@@ -23,6 +23,8 @@
 #include <unordered_map>
 #include <variant>
 
+namespace tavrin {
+
 namespace metafile {
 
 [[noreturn]] void Damaged() {
@@ -1596,3 +1598,5 @@ void Play(const TMetafileData& data, TSink& sink, const QRectF& dest) {
 }
 
 } // namespace metafile
+
+} // namespace tavrin

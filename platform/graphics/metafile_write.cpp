@@ -18,6 +18,8 @@
 #include <new>
 #include <cstring>
 
+namespace tavrin {
+
 namespace metafile {
 
 namespace {
@@ -664,3 +666,5 @@ std::vector<uint8_t> WithPlaceableHeader(const TMetafileData& data) {
 }
 
 } // namespace metafile
+
+} // namespace tavrin

@@ -9,6 +9,8 @@
 #include <iterator>
 #include <sstream>
 
+namespace tavrin {
+
 // ---------------------------------------------------------------------------------------------------
 // TGraphic
 
@@ -539,3 +541,5 @@ void TPicture::AssignTo(TPersistent* dest) {
 void TPicture::Changed(TObject*) {
     OnChange(this);
 }
+
+} // namespace tavrin

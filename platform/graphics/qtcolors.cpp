@@ -2,6 +2,8 @@
 #include "platform/graphics/graphics.h"
 #include "platform/windows/look_p.h"
 
+namespace tavrin {
+
 QColor ColorToQColor(TColor color) {
     COLORREF c = ColorToRGB(color);
     return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
@@ -10,3 +12,5 @@ QColor ColorToQColor(TColor color) {
 QPalette ClassicPalette() {
     return ClassicSystemPalette();
 }
+
+} // namespace tavrin

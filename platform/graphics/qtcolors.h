@@ -7,7 +7,11 @@
 #include <QColor>
 #include <QPalette>
 
+namespace tavrin {
+
 QColor ColorToQColor(TColor color);
 // Window, base, text, button, highlight, tool tip and 3-D shades from the system colours; disabled
 // text in the grey-text colour.
 QPalette ClassicPalette();
+
+} // namespace tavrin

@@ -6,6 +6,8 @@
 
 #include "platform/rtl/sysutils.h"
 
+namespace tavrin {
+
 TFormatSettings DefaultFormatSettings() {
     TFormatSettings s;
     s.DecimalSeparator = '.';
@@ -637,3 +639,5 @@ TDateTime StrToTime(std::string_view text) {
 TDateTime StrToDateTime(std::string_view text) {
     return StrToDateTime(text, FormatSettings);
 }
+
+} // namespace tavrin

@@ -7,6 +7,8 @@
 
 #pragma GCC visibility push(default)
 
+namespace tavrin {
+
 // Days since 30 December 1899; the fraction is the time of day. Before that day the integer part is the
 // (negative) day and the fraction, taken as its absolute value, still the time of day: -1.25 is
 // 29 December 1899, 06:00.
@@ -113,5 +115,7 @@ bool TryStrToDateTime(std::string_view text, TDateTime& value);
 bool TryStrToDate(std::string_view text, TDateTime& value, const TFormatSettings& settings);
 bool TryStrToTime(std::string_view text, TDateTime& value, const TFormatSettings& settings);
 bool TryStrToDateTime(std::string_view text, TDateTime& value, const TFormatSettings& settings);
+
+} // namespace tavrin
 
 #pragma GCC visibility pop

@@ -7,6 +7,8 @@
 
 #pragma GCC visibility push(default)
 
+namespace tavrin {
+
 template <class F> class TScopeGuard {
 public:
     explicit TScopeGuard(F step) : FStep(std::move(step)) {}
@@ -17,5 +19,7 @@ public:
 private:
     F FStep;
 };
+
+} // namespace tavrin
 
 #pragma GCC visibility pop

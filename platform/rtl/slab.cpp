@@ -27,6 +27,8 @@
 #define SLAB_UNPOISON(p, n) ((void)(p), (void)(n))
 #endif
 
+namespace tavrin {
+
 #ifndef TAVRIN_SLAB_BYPASS
 namespace {
 
@@ -237,3 +239,5 @@ size_t SlabHeldBytes() {
     return 0;
 #endif
 }
+
+} // namespace tavrin

@@ -23,6 +23,8 @@
 
 #pragma GCC visibility push(default)
 
+namespace tavrin {
+
 void* SlabAllocate(size_t size);
 void SlabFree(void* p, size_t size) noexcept;
 
@@ -30,5 +32,7 @@ void SlabFree(void* p, size_t size) noexcept;
 size_t SlabHeldBytes();
 // Gives every empty block back to the heap (the spares, and current blocks that hold nothing).
 void SlabTrim();
+
+} // namespace tavrin
 
 #pragma GCC visibility pop

@@ -11,6 +11,8 @@
 #include <system_error>
 #include <utility>
 
+namespace tavrin {
+
 // ---- Exceptions --------------------------------------------------------------------------------------
 
 Exception::Exception(std::string message) : FMessage(std::move(message)) {}
@@ -844,3 +846,5 @@ int MulDiv(int number, int numerator, int denominator) {
     if (quotient < INT_MIN || quotient > INT_MAX) return -1;
     return static_cast<int>(quotient);
 }
+
+} // namespace tavrin

@@ -14,6 +14,8 @@
 
 #pragma GCC visibility push(default)
 
+namespace tavrin {
+
 // ---- Exceptions --------------------------------------------------------------------------------------
 
 class Exception : public std::exception {
@@ -452,5 +454,7 @@ std::string FloatToStr(long double value, const TFormatSettings& settings);
 // number * numerator / denominator with a 64-bit product, rounded to the nearest integer with halves
 // away from zero; -1 when the denominator is 0 or the result does not fit an int.
 int MulDiv(int number, int numerator, int denominator);
+
+} // namespace tavrin
 
 #pragma GCC visibility pop

@@ -11,6 +11,8 @@
 #include <map>
 #include <string>
 
+namespace tavrin {
+
 namespace {
 
 struct TCursorState {
@@ -206,3 +208,5 @@ void ApplyCursor() {
     s.Applied = shown;
     s.AppliedHidden = hidden;
 }
+
+} // namespace tavrin

@@ -4,6 +4,8 @@
 
 #include <unordered_map>
 
+namespace tavrin {
+
 namespace {
 
 // The context whose painter is active on an image. A painter on an image excludes every other, so a
@@ -332,3 +334,5 @@ BOOL RectVisible(HDC dc, const RECT* r) {
     if (!dc || !r) return false;
     return dc->VisibleRegion().intersects(LogicalToDevice(dc, r->Left, r->Top, r->Right, r->Bottom));
 }
+
+} // namespace tavrin

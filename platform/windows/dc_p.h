@@ -19,6 +19,8 @@
 #include <optional>
 #include <vector>
 
+namespace tavrin {
+
 struct TDeviceContext {
     enum class Kind { Window, Memory };
 
@@ -106,3 +108,5 @@ HDC CreateSurfaceDC(QImage* target, HWND window, QPoint origin, QRect bounds,
                     std::optional<QRegion> clip = std::nullopt);
 // Frees a context made by CreateSurfaceDC (after flushing it).
 void DestroySurfaceDC(HDC dc);
+
+} // namespace tavrin

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string>
 
+namespace tavrin {
+
 namespace {
 
 bool QtFramed(HWND h) {
@@ -1115,3 +1117,5 @@ LRESULT ButtonWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
         return DefWindowProcA(h, message, wParam, lParam);
     }
 }
+
+} // namespace tavrin

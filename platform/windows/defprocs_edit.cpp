@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace tavrin {
+
 namespace {
 
 struct TEditState : TClassProcState {
@@ -753,3 +755,5 @@ LRESULT EditWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return DefWindowProcA(h, message, wParam, lParam);
     }
 }
+
+} // namespace tavrin

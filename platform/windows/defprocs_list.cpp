@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace tavrin {
+
 namespace {
 
 // ---- List boxes --------------------------------------------------------------------------------------
@@ -1102,3 +1104,5 @@ LRESULT ComboBoxWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         return DefWindowProcA(h, message, wParam, lParam);
     }
 }
+
+} // namespace tavrin

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <vector>
 
+namespace tavrin {
+
 // ---------------------------------------------------------------------------------------------------
 // Object bookkeeping.
 
@@ -1505,3 +1507,5 @@ void DrawImageOnDC(HDC dc, const QRect& dest, const QImage& image) {
     else
         d.P.drawImage(dest, image);
 }
+
+} // namespace tavrin

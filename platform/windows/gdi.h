@@ -13,6 +13,8 @@
 
 #pragma GCC visibility push(default)
 
+namespace tavrin {
+
 // ---------------------------------------------------------------------------------------------------
 // System colours (one classic desktop scheme) and system metrics.
 
@@ -562,5 +564,7 @@ extern const HINSTANCE HInstance;
 // The bitmap resource `name` of the module (":/bitmaps/<name>" in the Qt resources), in its own pixel
 // format (a 1-bit resource stays 1-bit). Null when there is no such resource or it is damaged.
 HBITMAP LoadBitmapA(HINSTANCE instance, const char* name);
+
+} // namespace tavrin
 
 #pragma GCC visibility pop

@@ -11,6 +11,8 @@
 #include <bit>
 #include <cstring>
 
+namespace tavrin {
+
 namespace {
 
 [[noreturn]] void Damaged() {
@@ -533,3 +535,5 @@ HBITMAP LoadBitmapA(HINSTANCE instance, const char* name) {
         return nullptr;
     }
 }
+
+} // namespace tavrin

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace tavrin {
+
 namespace {
 
 void FillColor(HDC dc, int left, int top, int width, int height, int colorIndex) {
@@ -202,3 +204,5 @@ BOOL DrawFrameControl(HDC dc, RECT* r, UINT type, UINT state) {
         return false;
     }
 }
+
+} // namespace tavrin

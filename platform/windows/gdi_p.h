@@ -15,6 +15,8 @@
 #include <memory>
 #include <vector>
 
+namespace tavrin {
+
 struct TModule {
     const char* Name;
 };
@@ -156,3 +158,5 @@ HBRUSH StockBrush(int index);
 // Deselects the memory context's current bitmap and selects `bitmap` (or the context's default 1 × 1
 // monochrome bitmap when null). Used by SelectObject and by the bitmap layer.
 HBITMAP SelectBitmap(HDC dc, HBITMAP bitmap);
+
+} // namespace tavrin

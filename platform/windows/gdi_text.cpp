@@ -21,6 +21,8 @@
 #include <unordered_map>
 #include <vector>
 
+namespace tavrin {
+
 struct TFontFace {
     // One line of text as DrawLine puts it: the glyphs' pixels in the text colour over transparent
     // ones, at Offset from the line's top left corner. Direct: the line cannot be kept as an image
@@ -1045,3 +1047,5 @@ int DrawTextA(HDC dc, const char* text, int length, RECT* r, UINT format) {
     }
     return (top - r->Top) + total;
 }
+
+} // namespace tavrin

@@ -32,6 +32,8 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+namespace tavrin {
+
 namespace {
 
 constexpr size_t kCell = 512;
@@ -123,3 +125,5 @@ void TWindow::operator delete(void* cell, size_t size) noexcept {
     else
         ::operator delete(cell, size);
 }
+
+} // namespace tavrin

@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QInputMethod>
 
+namespace tavrin {
+
 namespace {
 
 // Qt asks again where the composition goes when the window has the input focus.
@@ -50,3 +52,5 @@ BOOL ImmSetCompositionFontA(HIMC context, const LOGFONTA* font) {
     TellInputMethodOf(h);
     return TRUE;
 }
+
+} // namespace tavrin

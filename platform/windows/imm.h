@@ -8,6 +8,8 @@
 
 #pragma GCC visibility push(default)
 
+namespace tavrin {
+
 // A window's input context; made with the window, valid while it lives.
 using HIMC = HWND;
 
@@ -27,5 +29,7 @@ BOOL ImmReleaseContext(HWND window, HIMC context);
 BOOL ImmSetCompositionWindow(HIMC context, const COMPOSITIONFORM* form);
 BOOL ImmGetCompositionWindow(HIMC context, COMPOSITIONFORM* form);
 BOOL ImmSetCompositionFontA(HIMC context, const LOGFONTA* font);
+
+} // namespace tavrin
 
 #pragma GCC visibility pop

@@ -18,6 +18,8 @@
 #include <cstring>
 #include <string>
 
+namespace tavrin {
+
 namespace {
 
 // ---- Keys --------------------------------------------------------------------------------------------
@@ -1045,3 +1047,5 @@ QRect CaretRect(HWND h) {
     auto& c = Caret();
     return c.Owner == h ? QRect(c.Pos, c.Size) : QRect();
 }
+
+} // namespace tavrin

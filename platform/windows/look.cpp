@@ -9,6 +9,8 @@
 #include <QStyleFactory>
 #include <QWidget>
 
+namespace tavrin {
+
 QStyle* ClassicStyle() {
     // Made without a parent: a style lives as long as any widget may still use it.
     static QStyle* style = QStyleFactory::create(QStringLiteral("Windows"));
@@ -94,3 +96,5 @@ void PrepareLayerDialog(QWidget* dialog) {
             QObject::connect(modal, &QDialog::finished, modal, [before] { GiveActivationBack(before); });
     }
 }
+
+} // namespace tavrin

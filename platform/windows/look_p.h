@@ -8,6 +8,8 @@
 class QStyle;
 class QWidget;
 
+namespace tavrin {
+
 // The "Windows" style, made once for the rest of the program; null when this Qt lacks it.
 QStyle* ClassicStyle();
 // Window, base, text, button, highlight, tool tip and 3-D shades from the system colours; disabled
@@ -16,3 +18,5 @@ QPalette ClassicSystemPalette();
 // Readies a Qt dialog the layer is about to show: it and every widget it holds, now or later, get the
 // classic style and palette, and closing it never ends a host's program.
 void PrepareLayerDialog(QWidget* dialog);
+
+} // namespace tavrin

@@ -9,6 +9,8 @@
 
 #pragma GCC visibility push(default)
 
+namespace tavrin {
+
 inline constexpr BOOL FALSE = 0;
 inline constexpr BOOL TRUE = 1;
 
@@ -825,5 +827,7 @@ inline constexpr int IDNO = 7;
 inline constexpr DWORD TME_HOVER = 0x00000001;
 inline constexpr DWORD TME_LEAVE = 0x00000002;
 inline constexpr DWORD TME_CANCEL = 0x80000000;
+
+} // namespace tavrin
 
 #pragma GCC visibility pop

@@ -7,7 +7,11 @@ static void RegisterLayerResources() {
     Q_INIT_RESOURCE(resources);
 }
 
+namespace tavrin {
+
 void UseLayerResources() {
     static const bool registered = (RegisterLayerResources(), true);
     (void)registered;
 }
+
+} // namespace tavrin

@@ -3,4 +3,8 @@
 // outside platform/.
 #pragma once
 
+namespace tavrin {
+
 void UseLayerResources();
+
+} // namespace tavrin

@@ -6,6 +6,8 @@
 
 #include <array>
 
+namespace tavrin {
+
 namespace {
 
 // The classic desktop scheme, one entry per COLOR_* index, in index order.
@@ -253,3 +255,5 @@ BOOL UnionRect(RECT* dest, const RECT* a, const RECT* b) {
 BOOL EqualRect(const RECT* a, const RECT* b) {
     return a && b && *a == *b;
 }
+
+} // namespace tavrin

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace tavrin {
+
 namespace {
 
 struct TTimer {
@@ -95,3 +97,5 @@ void KillWindowTimers(HWND h) {
         }
     }
 }
+
+} // namespace tavrin

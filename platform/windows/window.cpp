@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace tavrin {
+
 TUserState& User() {
     static TUserState state;
     return state;
@@ -1424,3 +1426,5 @@ LRESULT DefaultTextMessage(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
 }
+
+} // namespace tavrin

@@ -19,6 +19,8 @@
 #include <deque>
 #include <utility>
 
+namespace tavrin {
+
 namespace {
 
 const QEvent::Type PostedMessagesEvent = QEvent::Type(QEvent::User + 0x3A1);
@@ -293,3 +295,5 @@ int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type) {
         if (c.Button == r) return c.Result;
     return choices.size() == 1 ? choices[0].Result : IDCANCEL;
 }
+
+} // namespace tavrin

@@ -27,6 +27,8 @@
 #include <unordered_set>
 #include <vector>
 
+namespace tavrin {
+
 class TWindowWidget;
 
 struct TWindowClass {
@@ -344,3 +346,5 @@ QWidget* WindowWidget(HWND h);
 HWND WindowFromWidget(const QWidget* w);
 // Counts MessageBeep calls, for tests.
 int BeepCount();
+
+} // namespace tavrin

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <unordered_set>
 
+namespace tavrin {
+
 namespace {
 
 std::vector<HWND>& PaintQueue() {
@@ -364,3 +366,5 @@ QImage GrabWindow(HWND h) {
     TScopeGuard done{[] { User().Grabbing = false; }};
     return h->Widget->grab().toImage();
 }
+
+} // namespace tavrin

@@ -10,6 +10,8 @@
 
 #pragma GCC visibility push(default)
 
+namespace tavrin {
+
 using BOOL = int;
 using BYTE = uint8_t;
 using WORD = uint16_t;
@@ -66,5 +68,7 @@ constexpr LPARAM MAKELPARAM(int lo, int hi) { return LPARAM(uint32_t(uint16_t(lo
 // Signed coordinates packed in an LPARAM, as mouse messages carry them.
 constexpr int GET_X_LPARAM(LPARAM lp) { return int(int16_t(lp & 0xFFFF)); }
 constexpr int GET_Y_LPARAM(LPARAM lp) { return int(int16_t((lp >> 16) & 0xFFFF)); }
+
+} // namespace tavrin
 
 #pragma GCC visibility pop

@@ -23,6 +23,8 @@
 
 #pragma GCC visibility push(default)
 
+namespace tavrin {
+
 struct TMenu;
 using HMENU = TMenu*;
 using ATOM = WORD;
@@ -458,5 +460,7 @@ BOOL KillTimer(HWND window, UINT_PTR id);
 BOOL MessageBeep(UINT type);
 // A modal message box (MB_OK ... MB_RETRYCANCEL, MB_ICON*); returns IDOK, IDCANCEL, ...
 int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type);
+
+} // namespace tavrin
 
 #pragma GCC visibility pop

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tavrin;
+
 namespace {
 
 // Records the notifications it receives and forgets a watched component when told of its end.

@@ -8,6 +8,8 @@
 #include <type_traits>
 #include <vector>
 
+using namespace tavrin;
+
 // The type information gives each of these its own entry, so they must stay apart as C++ types, with
 // the widths their properties are stored in.
 static_assert(std::is_same_v<std::underlying_type_t<TColor>, int32_t>);

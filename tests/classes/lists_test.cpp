@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tavrin;
+
 namespace {
 
 std::vector<std::string> ToVector(const TStrings& s) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+using namespace tavrin;
+
 namespace {
 
 std::vector<std::string>& Declared() {

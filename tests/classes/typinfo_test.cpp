@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tavrin;
+
 namespace {
 
 T_ENUM(TFruit, frApple, frBanana, frCherry)

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+using namespace tavrin;
+
 namespace {
 
 class DesignDialogs : public ::testing::TestWithParam<bool> {

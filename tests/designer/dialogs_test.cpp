@@ -2,6 +2,8 @@
 // the current value and writes the result to every selected object on OK, and nothing on Cancel.
 #include "tests/designer/fixtures.h"
 
+using namespace tavrin;
+
 namespace dtest {
 namespace {
 

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+using namespace tavrin;
+
 namespace dtest {
 namespace {
 

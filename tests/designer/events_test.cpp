@@ -3,6 +3,8 @@
 // that has handlers the same editor names, renames, creates and shows them.
 #include "tests/designer/fixtures.h"
 
+using namespace tavrin;
+
 namespace dtest {
 namespace {
 

@@ -1,5 +1,7 @@
 #include "tests/designer/fixtures.h"
 
+using namespace tavrin;
+
 namespace dtest {
 
 void TTestFont::Assign(TPersistent* source) {

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+using namespace tavrin;
+
 namespace dtest {
 
 T_ENUM(TFontStyle, fsBold, fsItalic, fsUnderline, fsStrikeOut)

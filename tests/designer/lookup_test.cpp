@@ -2,6 +2,8 @@
 // fallback by kind, and the component-editor registry.
 #include "tests/designer/fixtures.h"
 
+using namespace tavrin;
+
 namespace dtest {
 namespace {
 

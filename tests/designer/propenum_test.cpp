@@ -2,6 +2,8 @@
 // covering every selected object, and sub-properties of held objects.
 #include "tests/designer/fixtures.h"
 
+using namespace tavrin;
+
 namespace dtest {
 namespace {
 

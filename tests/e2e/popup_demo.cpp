@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <string>
 
+using namespace tavrin;
+
 class TPopupForm : public TForm {
     T_CLASS(TPopupForm, TForm)
 public:

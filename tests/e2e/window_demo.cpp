@@ -2,6 +2,8 @@
 // which proves that the X server's key events travel through the whole message path.
 #include "platform/forms/forms.h"
 
+using namespace tavrin;
+
 class TDemoForm : public TForm {
     T_CLASS(TDemoForm, TForm)
 public:

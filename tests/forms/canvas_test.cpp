@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+using namespace tavrin;
+
 using namespace forms_test;
 
 namespace {

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <sstream>
 
+using namespace tavrin;
+
 namespace {
 
 class ClipboardTest : public ::testing::Test {

@@ -9,6 +9,8 @@
 
 #include <QTimer>
 
+using namespace tavrin;
+
 using namespace ctl_test;
 using namespace forms_test;
 

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 
+using namespace tavrin;
+
 using namespace ctl_test;
 using namespace forms_test;
 

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <set>
 
+using namespace tavrin;
+
 using namespace forms_test;
 
 namespace ctl_test {

@@ -14,6 +14,8 @@
 #include <variant>
 #include <vector>
 
+using namespace tavrin;
+
 namespace ctl_test {
 
 inline QRgb Rgb(TColor c) {

@@ -26,6 +26,8 @@
 #include <filesystem>
 #include <fstream>
 
+using namespace tavrin;
+
 namespace {
 
 namespace fs = std::filesystem;

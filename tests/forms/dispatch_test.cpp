@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+using namespace tavrin;
+
 namespace {
 
 enum : UINT { MSG_A = WM_USER + 1, MSG_B = WM_USER + 2, MSG_UNHANDLED = WM_USER + 3 };

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+using namespace tavrin;
+
 using namespace forms_test;
 
 namespace {

@@ -4,6 +4,8 @@
 #include "platform/forms/extctrls.h"
 #include "tests/forms/controls_table.h"
 
+using namespace tavrin;
+
 using namespace ctl_test;
 using namespace forms_test;
 

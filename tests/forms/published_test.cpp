@@ -9,6 +9,8 @@
 
 #include <string>
 
+using namespace tavrin;
+
 using namespace forms_test;
 
 namespace {

@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+using namespace tavrin;
+
 namespace forms_test {
 
 namespace {

@@ -11,6 +11,8 @@
 
 #include <functional>
 
+using namespace tavrin;
+
 class QWidget;
 
 namespace forms_test {

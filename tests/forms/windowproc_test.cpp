@@ -6,6 +6,8 @@
 
 #include <vector>
 
+using namespace tavrin;
+
 using namespace forms_test;
 
 namespace {

@@ -3,6 +3,8 @@
 
 #include <sstream>
 
+using namespace tavrin;
+
 namespace {
 
 TEST(CursorStrip, ResourceHasTheFixedLayout) {

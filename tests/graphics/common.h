@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+using namespace tavrin;
+
 inline std::vector<uint8_t> ResourceBytes(const char* name) {
     QFile f(QStringLiteral(":/bitmaps/") + name);
     if (!f.open(QIODevice::ReadOnly)) return {};

@@ -3,6 +3,8 @@
 
 #include <functional>
 
+using namespace tavrin;
+
 namespace {
 
 struct TChangeCounter {

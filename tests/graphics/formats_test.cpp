@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tavrin;
+
 namespace {
 
 // A graphic class of the test's own, to see that a later registration comes first and that a class

@@ -5,6 +5,8 @@
 #include <sstream>
 #include <streambuf>
 
+using namespace tavrin;
+
 namespace {
 
 void Put16(std::vector<uint8_t>& b, uint32_t v) {

@@ -6,6 +6,8 @@
 
 #include <sstream>
 
+using namespace tavrin;
+
 namespace {
 
 // One 4-bit image of size × size: `colour` (a VGA index) on the right half, transparent on the left.

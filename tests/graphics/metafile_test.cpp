@@ -10,6 +10,8 @@
 #include <functional>
 #include <sstream>
 
+using namespace tavrin;
+
 namespace {
 
 constexpr COLORREF White = RGB(255, 255, 255), Black = RGB(0, 0, 0), Red = RGB(255, 0, 0),

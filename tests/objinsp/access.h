@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <string>
 
+using namespace tavrin;
+
+namespace tavrin {
+
 struct TObjInspTestAccess {
     // The window.
     static TPropGrid* PropGrid(const TObjectInspector* w) { return w->FPropGrid; }
@@ -41,5 +45,7 @@ struct TObjInspTestAccess {
     static bool Pressed(const TPropInplaceEditor* e) { return e->FPressed; }
     static TPropObject* Row(const TPropInplaceEditor* e) { return e->FRow; }
 };
+
+} // namespace tavrin
 
 using Peek = TObjInspTestAccess;

@@ -13,6 +13,8 @@
 
 #include <vector>
 
+using namespace tavrin;
+
 namespace {
 
 // A form with an edit and a pop-up list dropped under it.

@@ -8,6 +8,8 @@
 
 #include <stdexcept>
 
+using namespace tavrin;
+
 namespace {
 
 class TFlaky : public TComponent {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tavrin;
+
 namespace {
 
 class Host : public ::testing::Test {

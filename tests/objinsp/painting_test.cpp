@@ -10,6 +10,8 @@
 
 #include <cstdlib>
 
+using namespace tavrin;
+
 namespace {
 
 class TPainted : public TComponent {

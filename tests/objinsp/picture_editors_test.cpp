@@ -6,6 +6,8 @@
 #include "tests/objinsp/access.h"
 #include "tests/picedit/access.h"
 
+using namespace tavrin;
+
 using namespace picedit_test;
 
 namespace {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tavrin;
+
 namespace {
 
 // The start-up and closing steps run once per process, around everything else, as in the program.

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+using namespace tavrin;
+
 namespace {
 
 // Rows on a component's Tag property: the list only needs distinct rows.

@@ -9,6 +9,8 @@
 
 #include <set>
 
+using namespace tavrin;
+
 namespace {
 
 void CollectRows(TPropObject* row, std::vector<TPropObject*>& out) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tavrin;
+
 namespace {
 
 T_ENUM(TMood, mdCalm, mdHappy, mdGrumpy)

@@ -4,7 +4,13 @@
 
 #include "picedit/picedit.h"
 
+using namespace tavrin;
+
+namespace tavrin {
+
 struct TPicEditTestAccess {
     // The working picture, which a test fills as a loaded file or a paste would.
     static TPicture* Picture(const TPictureEditorDlg* d) { return d->FPicture.get(); }
 };
+
+} // namespace tavrin

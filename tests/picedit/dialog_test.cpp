@@ -5,6 +5,8 @@
 
 #include "platform/forms/clipbrd.h"
 
+using namespace tavrin;
+
 using namespace picedit_test;
 
 namespace {

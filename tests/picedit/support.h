@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+using namespace tavrin;
+
 namespace picedit_test {
 
 // A bitmap of w × h in one colour.

@@ -4,6 +4,8 @@
 
 #include "platform/forms/controls.h"
 
+using namespace tavrin;
+
 using namespace popup_test;
 
 namespace {

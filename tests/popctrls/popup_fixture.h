@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+using namespace tavrin;
+
 namespace popup_test {
 
 using namespace forms_test;

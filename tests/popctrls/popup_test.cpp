@@ -1,6 +1,8 @@
 // Popping up (caret form, point form, delayed), placement, and sending the chosen value.
 #include "tests/popctrls/popup_fixture.h"
 
+using namespace tavrin;
+
 using namespace popup_test;
 
 namespace {

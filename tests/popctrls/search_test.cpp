@@ -1,6 +1,8 @@
 // Incremental search: the characters typed into the edited window select the first item they begin.
 #include "tests/popctrls/popup_fixture.h"
 
+using namespace tavrin;
+
 using namespace popup_test;
 
 namespace {

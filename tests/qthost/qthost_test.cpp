@@ -16,6 +16,8 @@
 
 #include <cstdlib>
 
+using namespace tavrin;
+
 namespace {
 
 // Waits, with a bound, until `done` holds.

@@ -7,6 +7,8 @@
 
 #include "pinned_settings.h"
 
+using namespace tavrin;
+
 namespace {
 
 class IntegerConversion : public PinnedSettings {};

@@ -4,6 +4,8 @@
 
 #include "pinned_settings.h"
 
+using namespace tavrin;
+
 namespace {
 
 int ThisYear() {

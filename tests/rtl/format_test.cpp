@@ -6,6 +6,8 @@
 
 #include "pinned_settings.h"
 
+using namespace tavrin;
+
 // Format takes its format only from code. A run-time const char* is rejected by the consteval
 // constructor, which no test can show; that std::string and std::string_view do not convert at all can.
 static_assert(!std::is_convertible_v<std::string, TFormatString>);

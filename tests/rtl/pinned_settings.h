@@ -5,6 +5,8 @@
 
 #include "platform/rtl/sysutils.h"
 
+using namespace tavrin;
+
 class PinnedSettings : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+using namespace tavrin;
+
 namespace {
 
 std::string Leave(int how, std::string& trace) {

@@ -2,6 +2,8 @@
 
 #include "pinned_settings.h"
 
+using namespace tavrin;
+
 namespace {
 
 TEST(TextHelpers, CaseFoldingTouchesAsciiLettersOnly) {

@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+using namespace tavrin;
+
 namespace {
 
 // Reads a byte the optimiser cannot drop.

@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+using namespace tavrin;
+
 using namespace user_test;
 
 namespace {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+using namespace tavrin;
+
 namespace {
 
 // A surface context on its own image, as the window manager makes them.

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+using namespace tavrin;
+
 namespace {
 
 constexpr QRgb Back = 0xFFC0C0C0;

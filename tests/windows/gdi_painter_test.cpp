@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+using namespace tavrin;
+
 namespace {
 
 constexpr COLORREF Face = RGB(192, 192, 192);

@@ -5,6 +5,8 @@
 
 #include <QImage>
 
+using namespace tavrin;
+
 namespace {
 
 constexpr COLORREF Back = RGB(192, 192, 192), Ink = RGB(0, 0, 255), Line = RGB(255, 0, 0);

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+using namespace tavrin;
+
 namespace {
 
 constexpr QRgb Face = 0xFFC0C0C0;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tavrin;
+
 namespace {
 
 // A combo box given WS_VSCROLL (meant for its drop-down list) shows no scroll bar in its own field.

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 
+using namespace tavrin;
+
 using namespace user_test;
 
 namespace {

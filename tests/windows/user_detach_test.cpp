@@ -3,6 +3,8 @@
 
 #include <set>
 
+using namespace tavrin;
+
 using namespace user_test;
 
 namespace {

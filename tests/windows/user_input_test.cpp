@@ -4,6 +4,8 @@
 
 #include <QApplication>
 
+using namespace tavrin;
+
 using namespace user_test;
 
 namespace {

@@ -7,6 +7,8 @@
 
 #include <QApplication>
 
+using namespace tavrin;
+
 using namespace user_test;
 
 namespace {

@@ -2,6 +2,8 @@
 // WM_PAINT clipped to what was invalidated, the non-client area and scroll bars.
 #include "user_support.h"
 
+using namespace tavrin;
+
 using namespace user_test;
 
 namespace {

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+using namespace tavrin;
+
 namespace user_test {
 
 struct TLogged {

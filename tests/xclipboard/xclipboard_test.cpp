@@ -22,6 +22,8 @@
 #include <functional>
 #include <sstream>
 
+using namespace tavrin;
+
 namespace {
 
 // Runs xclip with the event loop turning, so that our side can answer its selection requests.

@@ -1,5 +1,7 @@
 #include "platform/classes/classes.h"
 
+using namespace tavrin;
+
 class TThing : public TComponent {
     T_CLASS(TThing, TComponent)
     static void DeclareProperties(TPublish<TThing>& p);

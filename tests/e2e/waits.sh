@@ -46,7 +46,9 @@ window_named() {
 gone() { until_true not_shown "$1"; }
 
 # Until window $1 has the keyboard: a key sent before a new or clicked window took the focus would go to
-# the window that had it (the program gives the focus once it has handled the map or the click).
+# the window that had it (the program gives the focus once it has handled the map or the click). When a
+# dialog closes, the program gives the keyboard back to the window it came from, with or without a
+# window manager and wherever the pointer is.
 has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null || true)" = "$1" ]; }
 focused() { until_true has_focus "$1"; }
 
@@ -68,19 +70,3 @@ settled() {
   return 1
 }
 
-# Whether the X server sends keys to one of the program's windows now: the one with the focus or, when
-# the focus went back to the root window (where it goes when a dialog closes), the one under the pointer.
-# Whichever of its windows a key comes to, the program hands it on to the window it gave its own focus.
-keys_reach_program() {
-  local root focus windows
-  root=$(printf '%d' "$(xwininfo -root | sed -n 's/^xwininfo: Window id: \(0x[0-9a-fA-F]*\).*/\1/p')")
-  focus=$(xdotool getwindowfocus 2>/dev/null || true)
-  if [ -z "$focus" ] || [ "$focus" = "$root" ] || [ "$focus" = 1 ]; then
-    local WINDOW=""
-    eval "$(xdotool getmouselocation --shell 2>/dev/null)" || return 1
-    focus=$WINDOW
-  fi
-  [ -n "$focus" ] && [ "$focus" != "$root" ] || return 1
-  windows=$(visible_named '' || true)
-  grep -qx "$focus" <<<"$windows"
-}

@@ -228,14 +228,15 @@ void TInplaceEdit::KeyDown(WORD& key, TShiftState shift) {
         break;
     case VK_LEFT:
     case VK_HOME:
-        if (atStart()) {
+        // With Ctrl, Home and End go to the grid's first and last row wherever the caret is.
+        if (atStart() || (key == VK_HOME && shift.Contains(ssCtrl))) {
             SendKeyToGrid(key, shift);
             return;
         }
         break;
     case VK_RIGHT:
     case VK_END:
-        if (atEnd()) {
+        if (atEnd() || (key == VK_END && shift.Contains(ssCtrl))) {
             SendKeyToGrid(key, shift);
             return;
         }

@@ -402,6 +402,35 @@ TEST_F(GridInput, LeftNeverReachesTheNameColumn) {
     EXPECT_EQ(Grid->Row(), 6);
 }
 
+// With Ctrl, Home and End in the editor go to the grid wherever the caret is: Ctrl+End to the last row,
+// Ctrl+Home to the top left cell, which is in the name column and so refused. Without Ctrl they move the
+// caret and reach the grid only from the text's start or end.
+TEST_F(GridInput, CtrlHomeAndCtrlEndInTheEditorGoToTheGrid) {
+    const auto caretInside = [&] {
+        Grid->SetRow(kColor);
+        Editor()->SetFocus();
+        ASSERT_GE(EditorText().size(), 2u);
+        Editor()->SetSel(1, 1);
+    };
+    caretInside();
+    Key(Editor()->Handle(), Qt::Key_Home);
+    EXPECT_EQ(Grid->Row(), kColor);
+    EXPECT_EQ(Editor()->SelStart(), 0);
+    caretInside();
+    Key(Editor()->Handle(), Qt::Key_End);
+    EXPECT_EQ(Grid->Row(), kColor);
+    EXPECT_EQ(Editor()->SelStart(), int(EditorText().size()));
+    caretInside();
+    Key(Editor()->Handle(), Qt::Key_Home, QString(), Qt::ControlModifier);
+    EXPECT_EQ(Grid->Row(), kColor);
+    EXPECT_EQ(Grid->Col(), 1);
+    EXPECT_EQ(Editor()->SelStart(), 1);
+    caretInside();
+    Key(Editor()->Handle(), Qt::Key_End, QString(), Qt::ControlModifier);
+    EXPECT_EQ(Grid->Row(), kLines - 1);
+    EXPECT_EQ(Grid->Col(), 1);
+}
+
 TEST_F(GridInput, TheEditorLiesOverACheckBoxRowAfterANewSelectionAndGoesOnTheNextRowChange) {
     Grid->SetRow(kEnabled);
     EXPECT_FALSE(Grid->EditorMode());

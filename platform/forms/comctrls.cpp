@@ -304,6 +304,9 @@ bool TPageControl::ChangeActivePage(TTabSheet* page, bool ask) {
     if (page == FActivePage) return true;
     if (ask && !CanChange()) return false;
     TTabSheet* old = FActivePage;
+    TCustomForm* form = GetParentForm(this);
+    const bool focusOnOld =
+        form && old && form->ActiveControl() && old->ContainsControl(form->ActiveControl());
     FActivePage = page;
     if (page) {
         page->SetBoundsRect(DisplayRect());
@@ -311,6 +314,14 @@ bool TPageControl::ChangeActivePage(TTabSheet* page, bool ask) {
         page->BringToFront();
     }
     if (old) old->SetVisible(false);
+    // The focus on the page turned away goes to the new page's first control, or to the page itself
+    // when none can take it: it stays inside the page control, so Ctrl+Tab can turn the page back.
+    if (focusOnOld && page) {
+        if (TWinControl* first = page->FindNextControl(nullptr, true, true, false))
+            first->SetFocus();
+        else if (page->CanFocus())
+            page->SetFocus();
+    }
     ClampFirstTab();
     Invalidate();
     if (ask) Change();

@@ -450,4 +450,48 @@ TEST_F(ControlBehaviour, PageControlTurnsOnATabClickUnlessOnChangingRefuses) {
     EXPECT_TRUE(IsWindowVisible(first->Handle()));
 }
 
+// Ctrl+Tab and Ctrl+Shift+Tab turn the pages while the focus is inside the page control. The focus on
+// the page turned away goes to the new page's first control, or to the page itself when it has none
+// that can take it, so the next Ctrl+Tab turns the page again.
+TEST_F(ControlBehaviour, CtrlTabTurnsThePagesAndTheFocusStaysInside) {
+    auto* pages = new TPageControl(Form);
+    pages->SetParent(Form);
+    pages->SetBounds(10, 10, 300, 200);
+    pages->SetTabStop(false);
+    auto* first = new TTabSheet(Form);
+    first->SetPageControl(pages);
+    auto* second = new TTabSheet(Form);
+    second->SetPageControl(pages);
+    auto* third = new TTabSheet(Form);
+    third->SetPageControl(pages);
+    auto* edit1 = new TEdit(Form);
+    edit1->SetParent(first);
+    auto* hidden = new TEdit(Form); // the second page's only control cannot take the focus
+    hidden->SetParent(second);
+    hidden->SetVisible(false);
+    auto* edit3 = new TEdit(Form);
+    edit3->SetParent(third);
+    edit1->SetFocus();
+    Pump();
+    const auto ctrlTab = [&](bool shift) {
+        const HWND h = GetFocus();
+        ASSERT_NE(h, HWND(0));
+        Key(h, shift ? Qt::Key_Backtab : Qt::Key_Tab, "\t",
+            shift ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier);
+        Pump();
+    };
+    ctrlTab(false);
+    EXPECT_EQ(pages->ActivePage(), second);
+    EXPECT_EQ(Form->ActiveControl(), second);
+    ctrlTab(false);
+    EXPECT_EQ(pages->ActivePage(), third);
+    EXPECT_EQ(Form->ActiveControl(), edit3);
+    EXPECT_TRUE(edit3->Focused());
+    ctrlTab(true);
+    EXPECT_EQ(pages->ActivePage(), second);
+    ctrlTab(true);
+    EXPECT_EQ(pages->ActivePage(), first);
+    EXPECT_TRUE(edit1->Focused());
+}
+
 } // namespace

@@ -198,16 +198,15 @@ void SplitterMove(benchmark::State& state) {
     // WM_MOUSELEAVE that nothing delivers.
     if (!PointAt(grid, grid->ColWidths(0), y)) state.SkipWithError("no window under the grid");
     grid->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(grid->ColWidths(0), y));
-    int pending = 0;
     int n = 0;
     for (auto _ : state) {
         const int x = n++ % 2 ? 100 : 140;
         grid->Perform(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y));
-        RECT r;
-        if (GetUpdateRect(grid->Handle(), &r, FALSE)) ++pending;
     }
+    // Nothing paints during the loop, so whatever a move invalidated would still be pending here.
+    RECT r;
+    state.counters["update_pending"] = GetUpdateRect(grid->Handle(), &r, FALSE) ? 1 : 0;
     grid->Perform(WM_LBUTTONUP, 0, MAKELPARAM(100, y));
-    state.counters["update_pending"] = pending;
     grid->SetColWidths(0, 98);
     Drop(inspector);
 }

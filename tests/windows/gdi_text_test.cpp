@@ -17,6 +17,27 @@ namespace {
 
 constexpr QRgb Face = 0xFFC0C0C0;
 
+// A face the text tests draw in, named for the trace; underlined faces are struck out too.
+struct TTestFace {
+    const char* Name;
+    const char* FaceName;
+    int Height;
+    int Weight = FW_NORMAL;
+    bool Italic = false;
+    bool Underline = false;
+};
+
+HFONT MakeFont(const TTestFace& f) {
+    LOGFONT lf;
+    lf.lfFaceName = f.FaceName;
+    lf.lfHeight = f.Height;
+    lf.lfWeight = f.Weight;
+    lf.lfItalic = f.Italic;
+    lf.lfUnderline = f.Underline;
+    lf.lfStrikeOut = f.Underline;
+    return CreateFontIndirect(&lf);
+}
+
 // A surface with the classic dialog font selected, black text in transparent mode.
 class TextSurface : public ::testing::Test {
 protected:
@@ -197,33 +218,21 @@ TEST_F(TextSurface, OpaqueModeFillsTheTextCell) {
 // the font, the colour, the position, the clip or the background mode.
 TEST(TextDrawnAgain, LooksAsTheFirstTime) {
     struct Case {
-        const char* Name;
-        const char* FaceName;
-        int Height;
-        int Weight;
-        bool Italic;
-        bool Underline;
+        TTestFace Face;
         std::string Text;
     };
     const Case cases[] = {
-        {"dialog font", "MS Sans Serif", -11, FW_NORMAL, false, false, "Str100001 Text 1"},
-        {"bold", "MS Sans Serif", -11, FW_BOLD, false, false, "(TFont) gjpqy"},
-        {"large italic overhangs", "MS Sans Serif", -28, FW_NORMAL, true, false, "fjWAVf"},
-        {"underlined and struck", "Arial", -13, FW_NORMAL, false, true, "under line"},
-        {"fixed pitch", "Courier New", -13, FW_NORMAL, false, false, "  spaced  "},
-        {"CJK face", "宋体", -12, FW_NORMAL, false, false, "属性 Name"},
-        {"only spaces", "MS Sans Serif", -11, FW_NORMAL, false, false, "   "},
+        {{"dialog font", "MS Sans Serif", -11}, "Str100001 Text 1"},
+        {{"bold", "MS Sans Serif", -11, FW_BOLD}, "(TFont) gjpqy"},
+        {{"large italic overhangs", "MS Sans Serif", -28, FW_NORMAL, true}, "fjWAVf"},
+        {{"underlined and struck", "Arial", -13, FW_NORMAL, false, true}, "under line"},
+        {{"fixed pitch", "Courier New", -13}, "  spaced  "},
+        {{"CJK face", "宋体", -12}, "属性 Name"},
+        {{"only spaces", "MS Sans Serif", -11}, "   "},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.Name);
-        LOGFONT lf;
-        lf.lfFaceName = c.FaceName;
-        lf.lfHeight = c.Height;
-        lf.lfWeight = c.Weight;
-        lf.lfItalic = c.Italic;
-        lf.lfUnderline = c.Underline;
-        lf.lfStrikeOut = c.Underline;
-        HFONT font = CreateFontIndirect(&lf);
+        SCOPED_TRACE(c.Face.Name);
+        HFONT font = MakeFont(c.Face);
         // Each way of drawing, three times on fresh images; `dx` moves the text on the later drawings.
         struct Way {
             const char* Name;
@@ -263,20 +272,13 @@ TEST(TextDrawnAgain, LooksAsTheFirstTime) {
 // A line drawn for the first time may be put together from its characters' glyphs drawn alone: the
 // pixels must be the text engine's own, for ligatures, overhangs, marks and characters a face lacks.
 TEST(TextDrawnOnce, LooksAsTheTextEngineDrawsIt) {
-    struct Case {
-        const char* Name;
-        const char* FaceName;
-        int Height;
-        int Weight;
-        bool Italic;
-    };
-    const Case faces[] = {
-        {"dialog font", "MS Sans Serif", -11, FW_NORMAL, false},
-        {"bold", "MS Sans Serif", -11, FW_BOLD, false},
-        {"inspector's CJK face", "宋体", -12, FW_NORMAL, false},
-        {"outline face with ligatures", "Arial", -13, FW_NORMAL, false},
+    const TTestFace faces[] = {
+        {"dialog font", "MS Sans Serif", -11},
+        {"bold", "MS Sans Serif", -11, FW_BOLD},
+        {"inspector's CJK face", "宋体", -12},
+        {"outline face with ligatures", "Arial", -13},
         {"large italic overhangs", "MS Sans Serif", -28, FW_NORMAL, true},
-        {"fixed pitch", "Courier New", -13, FW_NORMAL, false},
+        {"fixed pitch", "Courier New", -13},
     };
     std::string printable;
     for (char ch = ' '; ch <= '~'; ++ch)
@@ -290,12 +292,7 @@ TEST(TextDrawnOnce, LooksAsTheTextEngineDrawsIt) {
     int run = 0;
     for (const auto& f : faces) {
         SCOPED_TRACE(f.Name);
-        LOGFONT lf;
-        lf.lfFaceName = f.FaceName;
-        lf.lfHeight = f.Height;
-        lf.lfWeight = f.Weight;
-        lf.lfItalic = f.Italic;
-        HFONT font = CreateFontIndirect(&lf);
+        HFONT font = MakeFont(f);
         const QFontMetrics metrics(font->Font);
         for (const auto& base : texts)
             for (COLORREF color : {RGB(0, 0, 0), RGB(0, 0, 128)}) {

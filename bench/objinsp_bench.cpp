@@ -5,6 +5,7 @@
 #include "platform/designer/startup.h"
 #include "platform/rtl/slab.h"
 #include "platform/windows/gdi_p.h"
+#include "tests/common/memory.h"
 #include "tests/objinsp/access.h"
 
 #include <benchmark/benchmark.h>
@@ -23,7 +24,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <fstream>
 #include <malloc.h>
 #include <set>
 #include <spawn.h>
@@ -498,15 +498,6 @@ TUpdateArea AreaOf(TPropGrid* grid, const QRegion& region) {
         }
     area.Lines = static_cast<int>(lines.size());
     return area;
-}
-
-// The resident memory of this process, in bytes.
-int64_t ResidentBytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::strtoll(line.c_str() + 6, nullptr, 10) * 1024;
-    return -1;
 }
 
 // ---------------------------------------------------------------------------------------------------
